@@ -1,0 +1,1 @@
+// Named cases of orvo_ui_canvas: not built yet.

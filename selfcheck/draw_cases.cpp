@@ -1,0 +1,1 @@
+// Named cases of orvo_ui_draw: not built yet.

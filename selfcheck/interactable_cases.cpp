@@ -1,0 +1,1 @@
+// Named cases of orvo_ui_interactable: not built yet.

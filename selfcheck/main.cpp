@@ -1,0 +1,27 @@
+// orvo_ui_selfcheck: runs the library's named cases in their fixed order.
+#include "named_cases.hpp"
+#include "runner.hpp"
+
+namespace {
+
+using orvo_ui::selfcheck::NamedCase;
+namespace transform = orvo_ui::selfcheck::transform_cases;
+
+constexpr NamedCase case_table[] = {
+    {"orvo_ui_transform", "Vec2: lerp", transform::vec2Lerp},
+    {"orvo_ui_transform", "Rect: width and height", transform::rectWidthAndHeight},
+    {"orvo_ui_transform", "Anchors: stretch fills parent", transform::anchorsStretchFillsParent},
+    {"orvo_ui_transform", "Anchors: center positions at center",
+     transform::anchorsCenterPositionsAtCenter},
+    {"orvo_ui_transform", "UiTransform2d: anchor with offset",
+     transform::transformAnchorWithOffset},
+    {"orvo_ui_transform", "UiTransform2d: rotation preserves size",
+     transform::transformRotationPreservesSize},
+    {"orvo_ui_transform", "UiTransform2d: scale stretches", transform::transformScaleStretches},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return orvo_ui::selfcheck::runNamedCases(argc, argv, case_table);
+}

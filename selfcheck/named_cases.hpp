@@ -1,0 +1,18 @@
+// The named cases of every module, defined in <module>_cases.cpp and listed in main.cpp's table.
+#pragma once
+
+#include "leak_checking_resource.hpp"
+
+namespace orvo_ui::selfcheck {
+
+namespace transform_cases {
+void vec2Lerp(LeakCheckingResource&);
+void rectWidthAndHeight(LeakCheckingResource&);
+void anchorsStretchFillsParent(LeakCheckingResource&);
+void anchorsCenterPositionsAtCenter(LeakCheckingResource&);
+void transformAnchorWithOffset(LeakCheckingResource&);
+void transformRotationPreservesSize(LeakCheckingResource&);
+void transformScaleStretches(LeakCheckingResource&);
+}  // namespace transform_cases
+
+}  // namespace orvo_ui::selfcheck

@@ -1,0 +1,1 @@
+#include "orvo_ui_canvas.hpp"

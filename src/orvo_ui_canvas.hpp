@@ -1,0 +1,2 @@
+// orvo_ui_canvas: not built yet.
+#pragma once

@@ -1,0 +1,1 @@
+#include "orvo_ui_draw.hpp"

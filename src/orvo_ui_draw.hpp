@@ -1,0 +1,2 @@
+// orvo_ui_draw: not built yet.
+#pragma once

@@ -1,0 +1,2 @@
+// orvo_ui_interactable: not built yet.
+#pragma once

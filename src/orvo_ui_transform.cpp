@@ -1,0 +1,66 @@
+#include "orvo_ui_transform.hpp"
+
+#include <cmath>
+
+namespace orvo_ui {
+
+UiTransform2d UiTransform2d::initDefault() noexcept {
+    return UiTransform2d{
+        .anchors = Anchors::default_(),
+        .offsets = Offsets::zero(),
+        .pivot = Pivot::topLeft(),
+        .rotation = 0.0,
+        .scale = Vec2::init(1.0, 1.0),
+        .scale_to_device = ScaleToDeviceMode::none,
+    };
+}
+
+UiTransform2d UiTransform2d::init(Anchors anchors, Offsets offsets) noexcept {
+    UiTransform2d transform = initDefault();
+    transform.anchors = anchors;
+    transform.offsets = offsets;
+    return transform;
+}
+
+Rect UiTransform2d::computeLocalRect(Rect parent) const noexcept {
+    // Each product is rounded before it is added, and each sum runs left to right: this is what
+    // makes the edges bit-exact (the build forbids contracting them into fused multiply-adds).
+    const double pw = parent.right - parent.left;
+    const double ph = parent.bottom - parent.top;
+    return Rect{
+        (parent.left + anchors.left * pw) + offsets.left,
+        (parent.top + anchors.top * ph) + offsets.top,
+        (parent.left + anchors.right * pw) + offsets.right,
+        (parent.top + anchors.bottom * ph) + offsets.bottom,
+    };
+}
+
+namespace {
+
+Vec2 scaleAndRotateAbout(Vec2 corner, Vec2 pivot_pt, Vec2 scale, double cos_r,
+                         double sin_r) noexcept {
+    const double dx = (corner.x - pivot_pt.x) * scale.x;
+    const double dy = (corner.y - pivot_pt.y) * scale.y;
+    const double rx = cos_r * dx - sin_r * dy;
+    const double ry = sin_r * dx + cos_r * dy;
+    return Vec2{rx + pivot_pt.x, ry + pivot_pt.y};
+}
+
+}  // namespace
+
+RectPoints UiTransform2d::computeTransformedPoints(Rect parent) const noexcept {
+    const Rect rect = computeLocalRect(parent);
+    const Vec2 pivot_pt{rect.left + pivot.x * rect.width(), rect.top + pivot.y * rect.height()};
+    const double cos_r = std::cos(rotation);
+    const double sin_r = std::sin(rotation);
+    return RectPoints{
+        .top_left = scaleAndRotateAbout({rect.left, rect.top}, pivot_pt, scale, cos_r, sin_r),
+        .top_right = scaleAndRotateAbout({rect.right, rect.top}, pivot_pt, scale, cos_r, sin_r),
+        .bottom_left =
+            scaleAndRotateAbout({rect.left, rect.bottom}, pivot_pt, scale, cos_r, sin_r),
+        .bottom_right =
+            scaleAndRotateAbout({rect.right, rect.bottom}, pivot_pt, scale, cos_r, sin_r),
+    };
+}
+
+}  // namespace orvo_ui

@@ -1,0 +1,1 @@
+// Tests of orvo_ui_canvas: not built yet.

@@ -1,0 +1,1 @@
+// Tests of orvo_ui_draw: not built yet.

@@ -1,0 +1,1 @@
+// Tests of orvo_ui_interactable: not built yet.
