@@ -5,9 +5,24 @@
 namespace {
 
 using orvo_ui::selfcheck::NamedCase;
+namespace interactable = orvo_ui::selfcheck::interactable_cases;
 namespace transform = orvo_ui::selfcheck::transform_cases;
 
 constexpr NamedCase case_table[] = {
+    {"orvo_ui_interactable", "Interactable: init defaults", interactable::initDefaults},
+    {"orvo_ui_interactable", "Interactable: handle hover start", interactable::handleHoverStart},
+    {"orvo_ui_interactable", "Interactable: handle hover end", interactable::handleHoverEnd},
+    {"orvo_ui_interactable", "Interactable: handle press", interactable::handlePress},
+    {"orvo_ui_interactable", "Interactable: handle release", interactable::handleRelease},
+    {"orvo_ui_interactable", "Interactable: lost active status", interactable::lostActiveStatus},
+    {"orvo_ui_interactable", "Interactable: disabled", interactable::disabled},
+    {"orvo_ui_interactable", "Interactable: compute state", interactable::computeState},
+    {"orvo_ui_interactable", "StateActionList: add and iterate",
+     interactable::actionListAddAndIterate},
+    {"orvo_ui_interactable", "StateActionList: overflow capped at 8",
+     interactable::actionListOverflowCappedAt8},
+    {"orvo_ui_interactable", "InteractableState: to ElementState",
+     interactable::stateToElementState},
     {"orvo_ui_transform", "Vec2: lerp", transform::vec2Lerp},
     {"orvo_ui_transform", "Rect: width and height", transform::rectWidthAndHeight},
     {"orvo_ui_transform", "Anchors: stretch fills parent", transform::anchorsStretchFillsParent},

@@ -5,6 +5,20 @@
 
 namespace orvo_ui::selfcheck {
 
+namespace interactable_cases {
+void initDefaults(LeakCheckingResource&);
+void handleHoverStart(LeakCheckingResource&);
+void handleHoverEnd(LeakCheckingResource&);
+void handlePress(LeakCheckingResource&);
+void handleRelease(LeakCheckingResource&);
+void lostActiveStatus(LeakCheckingResource&);
+void disabled(LeakCheckingResource&);
+void computeState(LeakCheckingResource&);
+void actionListAddAndIterate(LeakCheckingResource&);
+void actionListOverflowCappedAt8(LeakCheckingResource&);
+void stateToElementState(LeakCheckingResource&);
+}  // namespace interactable_cases
+
 namespace transform_cases {
 void vec2Lerp(LeakCheckingResource&);
 void rectWidthAndHeight(LeakCheckingResource&);
