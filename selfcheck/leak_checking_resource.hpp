@@ -11,7 +11,7 @@
 namespace orvo_ui::selfcheck {
 
 class LeakCheckingResource final : public std::pmr::memory_resource {
-public:
+  public:
     static constexpr std::uint64_t no_failure = std::numeric_limits<std::uint64_t>::max();
 
     explicit LeakCheckingResource(
@@ -32,7 +32,7 @@ public:
     /// std::bad_alloc; `no_failure` turns failing off.
     void failAllocation(std::uint64_t index) noexcept { fail_index_ = index; }
 
-private:
+  private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
         const std::uint64_t index = allocation_count_++;
         if (index == fail_index_) {

@@ -8,18 +8,18 @@ namespace orvo_ui::selfcheck {
 namespace {
 
 class NamedCaseTest final : public testing::Test {
-public:
+  public:
     explicit NamedCaseTest(CaseFunction run) : run_(run) {}
 
     void TestBody() override {
         LeakCheckingResource allocator;
         run_(allocator);
         EXPECT_EQ(allocator.liveBlocks(), 0u)
-            << "memory leaked: " << allocator.liveBlocks() << " block(s), "
-            << allocator.liveBytes() << " byte(s) still held when the case returned";
+            << "memory leaked: " << allocator.liveBlocks() << " block(s), " << allocator.liveBytes()
+            << " byte(s) still held when the case returned";
     }
 
-private:
+  private:
     CaseFunction run_;
 };
 

@@ -46,8 +46,8 @@ void anchorsCenterPositionsAtCenter(LeakCheckingResource&) {
 }
 
 void transformAnchorWithOffset(LeakCheckingResource&) {
-    UiTransform2d transform =
-        UiTransform2d::init(Anchors{0, 0, 0, 0}, Offsets{.left = 10, .top = 20, .right = 110, .bottom = 70});
+    UiTransform2d transform = UiTransform2d::init(
+        Anchors{0, 0, 0, 0}, Offsets{.left = 10, .top = 20, .right = 110, .bottom = 70});
     transform.pivot = Pivot::topLeft();
     expectLocalRect(transform, 10, 20, 100, 50);
 }

@@ -56,8 +56,7 @@ RectPoints UiTransform2d::computeTransformedPoints(Rect parent) const noexcept {
     return RectPoints{
         .top_left = scaleAndRotateAbout({rect.left, rect.top}, pivot_pt, scale, cos_r, sin_r),
         .top_right = scaleAndRotateAbout({rect.right, rect.top}, pivot_pt, scale, cos_r, sin_r),
-        .bottom_left =
-            scaleAndRotateAbout({rect.left, rect.bottom}, pivot_pt, scale, cos_r, sin_r),
+        .bottom_left = scaleAndRotateAbout({rect.left, rect.bottom}, pivot_pt, scale, cos_r, sin_r),
         .bottom_right =
             scaleAndRotateAbout({rect.right, rect.bottom}, pivot_pt, scale, cos_r, sin_r),
     };

@@ -76,7 +76,8 @@ struct Anchors {
 };
 
 /// The signed distance of each edge from its anchored position, in parent units. All four are
-/// added: a positive `left` moves the left edge right, a positive `right` moves the right edge right.
+/// added: a positive `left` moves the left edge right, a positive `right` moves the right
+/// edge right.
 struct Offsets {
     double left;
     double top;

@@ -72,14 +72,14 @@ TEST(AbsoluteToleranceCheck, FollowsTheRunnersDefinition) {
         bool passes;
     };
     const Row rows[] = {
-        {1.0, 1.0, 0.0, true},       {1.0, 1.0 + 1e-11, 1e-10, true}, {1.0, 1.1, 1e-10, false},
-        {inf, inf, 1e-10, true},     {-inf, -inf, 0.0, true},          {inf, -inf, 1e-10, false},
-        {inf, 1e308, 1e-10, false},  {nan, nan, 1e-10, false},         {nan, 1.0, inf, false},
-        {1.0, nan, inf, false},      {0.0, -0.0, 0.0, true},
+        {1.0, 1.0, 0.0, true},      {1.0, 1.0 + 1e-11, 1e-10, true}, {1.0, 1.1, 1e-10, false},
+        {inf, inf, 1e-10, true},    {-inf, -inf, 0.0, true},         {inf, -inf, 1e-10, false},
+        {inf, 1e308, 1e-10, false}, {nan, nan, 1e-10, false},        {nan, 1.0, inf, false},
+        {1.0, nan, inf, false},     {0.0, -0.0, 0.0, true},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(static_cast<bool>(withinAbsoluteTolerance("e", "a", "t", row.expected,
-                                                            row.actual, row.tolerance)),
+        EXPECT_EQ(static_cast<bool>(withinAbsoluteTolerance("e", "a", "t", row.expected, row.actual,
+                                                            row.tolerance)),
                   row.passes)
             << row.expected << " vs " << row.actual << " within " << row.tolerance;
     }

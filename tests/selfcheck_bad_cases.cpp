@@ -14,9 +14,13 @@ void passes(LeakCheckingResource& allocator) {
     ASSERT_EQ(values.size(), 1u);
 }
 
-void leaks(LeakCheckingResource& allocator) { (void)allocator.allocate(16, alignof(int)); }
+void leaks(LeakCheckingResource& allocator) {
+    (void)allocator.allocate(16, alignof(int));
+}
 
-void failsCheck(LeakCheckingResource&) { ORVO_ASSERT_WITHIN(1.0, 1.5, 1e-10); }
+void failsCheck(LeakCheckingResource&) {
+    ORVO_ASSERT_WITHIN(1.0, 1.5, 1e-10);
+}
 
 constexpr orvo_ui::selfcheck::NamedCase case_table[] = {
     {"bad", "passes", passes},

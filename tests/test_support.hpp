@@ -28,7 +28,9 @@ inline bool sameValue(double a, double b) {
 inline bool sameValue(float a, float b) {
     return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
 }
-inline bool sameValue(Vec2 a, Vec2 b) { return sameValue(a.x, b.x) && sameValue(a.y, b.y); }
+inline bool sameValue(Vec2 a, Vec2 b) {
+    return sameValue(a.x, b.x) && sameValue(a.y, b.y);
+}
 inline bool sameValue(const Rect& a, const Rect& b) {
     return sameValue(a.left, b.left) && sameValue(a.top, b.top) && sameValue(a.right, b.right) &&
            sameValue(a.bottom, b.bottom);
@@ -37,7 +39,7 @@ inline bool sameValue(const Rect& a, const Rect& b) {
 }  // namespace orvo_ui::testing_support
 
 /// Exact, NaN-aware equality of doubles, floats, Vec2 or Rect values.
-#define EXPECT_SAME(expected, actual)                                                  \
-    EXPECT_PRED2([](const auto& e, const auto& a) {                                    \
-        return ::orvo_ui::testing_support::sameValue(e, a);                            \
-    }, expected, actual)
+#define EXPECT_SAME(expected, actual)                                                             \
+    EXPECT_PRED2(                                                                                 \
+        [](const auto& e, const auto& a) { return ::orvo_ui::testing_support::sameValue(e, a); }, \
+        expected, actual)

@@ -98,6 +98,7 @@ struct LocalRectRow {
 
 constexpr double two53 = 9007199254740992.0;  // 2^53
 
+// clang-format off: one case per row, the expected rectangle last.
 const LocalRectRow local_rect_rows[] = {
     {"stretch fills the parent", {0, 0, 1, 1}, {0, 0, 0, 0}, {0, 0, 800, 600}, {0, 0, 800, 600}},
     {"centred box", {0.5, 0.5, 0.5, 0.5}, {-50, -25, 50, 25}, {0, 0, 800, 600},
@@ -127,6 +128,7 @@ const LocalRectRow local_rect_rows[] = {
     {"NaN anchor", {0, nan, 1, 1}, {0, 0, 0, 0}, {0, 0, 10, 10}, {0, nan, 10, 10}},
     {"NaN offset", {0, 0, 1, 1}, {0, 0, nan, 0}, {0, 0, 10, 10}, {0, 0, nan, 10}},
 };
+// clang-format on
 
 TEST(UiTransform2d, ComputeLocalRectTable) {
     for (const LocalRectRow& row : local_rect_rows) {
@@ -160,7 +162,7 @@ struct CornerRow {
     RectPoints expected;
 };
 
-// Centre anchors with a 100 by 50 box in an 800 by 600 parent: local rectangle (350, 275, 450, 325).
+// Centre anchors, a 100 by 50 box, an 800 by 600 parent: local rectangle (350, 275, 450, 325).
 const CornerRow exact_corner_rows[] = {
     {{0, 0}, 0, {1, 1}, {{350, 275}, {450, 275}, {350, 325}, {450, 325}}},
     {{0, 0}, 0, {2, 3}, {{350, 275}, {550, 275}, {350, 425}, {550, 425}}},
@@ -193,8 +195,7 @@ void expectCorners(const RectPoints& actual, const RectPoints& expected) {
 TEST(ComputeTransformedPoints, WorkedTableIsExact) {
     for (const CornerRow& row : exact_corner_rows) {
         SCOPED_TRACE(testing::Message() << "pivot (" << row.pivot.x << ", " << row.pivot.y
-                                        << ") rotation " << row.rotation << " scale "
-                                        << row.scale);
+                                        << ") rotation " << row.rotation << " scale " << row.scale);
         expectCorners(cornersOfCentredBox(row.pivot, row.rotation, row.scale), row.expected);
     }
 }
