@@ -90,7 +90,7 @@ struct ModelList {
     }
 };
 
-enum CallbackSlot { hover_start = 0, hover_end = 1, pressed = 2, released = 3 };
+enum CallbackSlot : std::uint8_t { hover_start = 0, hover_end = 1, pressed = 2, released = 3 };
 
 struct Model {
     std::uint64_t element_id = 0;
