@@ -115,112 +115,109 @@ const UiElement* UiCanvas::findElement(std::uint64_t id) const noexcept {
 namespace {
 
 // The layout pass visits the elements in array order and reads each parent's rectangle as it
-// stands at that moment, so the result depends only on which element a parent id resolves to:
-// the first one holding that id. While the ids ascend strictly over a prefix of the array, an id
-// occurs at most once there, and an id found in that prefix is its first occurrence. Without
-// gaps left by failed creations the element with id p sits exactly at index p - first_id, and
-// never beyond it, so that slot is tried before a binary search.
-class ParentLookup {
-  public:
-    explicit ParentLookup(std::span<UiElement> elements) noexcept
-        : elements_(elements), ascending_end_(elements.empty() ? 0 : 1) {}
+// stands at that moment, so its result depends only on which element a parent id resolves to: the
+// first one holding that id. Over a prefix of the array whose ids ascend strictly, an id occurs at
+// most once, and an id found there is its first occurrence in the whole array. In such a prefix
+// the element with id p sits at index p - first_id or before it, and exactly there when no
+// creation failed, so that slot is tried first and a binary search below it is the fallback.
 
-    /// Extends the ascending prefix over index `i`; false when the ids stop ascending there.
-    bool extendTo(std::size_t i) noexcept {
-        if (i < ascending_end_) {
-            return true;
-        }
-        if (elements_[i].id <= elements_[i - 1].id) {
-            return false;
-        }
-        ascending_end_ = i + 1;
-        return true;
-    }
+/// Where a parent id resolves to, when the slot test of the pass did not settle it.
+struct ParentSearch {
+    const UiElement* parent;    ///< nullptr: no element holds the id (when `ascending`)
+    std::size_t ascending_end;  ///< the ascending prefix, possibly grown to the whole array
+    bool ascending;             ///< false: the ids stop ascending, only a forward scan can answer
+};
 
-    /// Resolves `parent_id` (not 0) like a forward scan for its first occurrence would. Sets
-    /// `exact` to false, and returns nullptr, when the ids turn out not to ascend over the
-    /// whole array, in which case only such a scan gives the answer.
-    const UiElement* find(std::uint64_t parent_id, bool& exact) noexcept {
-        exact = true;
-        if (const UiElement* found = findInPrefix(parent_id)) {
-            return found;
-        }
-        if (ascending_end_ == elements_.size()) {
-            return nullptr;
-        }
-        // Not in the ascending prefix: only once the whole array is known to ascend does that
-        // mean the id is absent. Checked at most once per pass.
-        while (ascending_end_ < elements_.size()) {
-            if (!extendTo(ascending_end_)) {
-                exact = false;
-                return nullptr;
-            }
-        }
-        return findInPrefix(parent_id);
-    }
-
-  private:
-    const UiElement* findInPrefix(std::uint64_t parent_id) const noexcept {
-        const std::uint64_t first_id = elements_[0].id;
-        if (parent_id < first_id) {
-            return nullptr;
-        }
-        const std::uint64_t slot = parent_id - first_id;
-        std::size_t end = ascending_end_;
-        if (slot < end) {
-            if (elements_[slot].id == parent_id) {
-                return &elements_[slot];
-            }
-            end = static_cast<std::size_t>(slot);  // ids ascend by at least 1 per index
-        }
-        const auto begin = elements_.begin();
-        const auto it = std::lower_bound(
-            begin, begin + static_cast<std::ptrdiff_t>(end), parent_id,
-            [](const UiElement& element, std::uint64_t id) { return element.id < id; });
-        if (it != begin + static_cast<std::ptrdiff_t>(end) && it->id == parent_id) {
-            return &*it;
-        }
+const UiElement* searchAscending(std::span<const UiElement> prefix,
+                                 std::uint64_t parent_id) noexcept {
+    const std::uint64_t first_id = prefix.front().id;
+    if (parent_id < first_id) {
         return nullptr;
     }
+    const std::uint64_t slot = parent_id - first_id;
+    std::size_t end = prefix.size();
+    if (slot < end) {
+        if (prefix[slot].id == parent_id) {
+            return &prefix[slot];
+        }
+        end = static_cast<std::size_t>(slot);  // ids grow by at least 1 per index
+    }
+    const auto last = prefix.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto it = std::lower_bound(
+        prefix.begin(), last, parent_id,
+        [](const UiElement& element, std::uint64_t id) { return element.id < id; });
+    return it != last && it->id == parent_id ? &*it : nullptr;
+}
 
-    std::span<UiElement> elements_;
-    std::size_t ascending_end_;  // ids ascend strictly over [0, ascending_end_)
-};
+/// Resolves `parent_id` (not 0) when it is not at its slot in the ascending prefix
+/// [0, ascending_end). An id missing from the prefix may still come later, so the rest of the
+/// array is checked, at most once per pass: afterwards the prefix is the whole array.
+[[gnu::noinline]] ParentSearch searchParent(std::span<const UiElement> elements,
+                                            std::size_t ascending_end,
+                                            std::uint64_t parent_id) noexcept {
+    if (const UiElement* found = searchAscending(elements.first(ascending_end), parent_id)) {
+        return {found, ascending_end, true};
+    }
+    if (ascending_end == elements.size()) {
+        return {nullptr, ascending_end, true};
+    }
+    for (std::size_t i = ascending_end; i < elements.size(); ++i) {
+        if (elements[i].id <= elements[i - 1].id) {
+            return {nullptr, ascending_end, false};
+        }
+    }
+    return {searchAscending(elements, parent_id), elements.size(), true};
+}
 
 }  // namespace
 
 void UiCanvas::updateLayout() noexcept {
-    const std::span<UiElement> all(elements);
-    ParentLookup lookup(all);
+    UiElement* const data = elements.data();
+    const std::size_t count = elements.size();
+    const std::uint64_t first_id = count == 0 ? 0 : data[0].id;
+    std::size_t ascending_end = count == 0 ? 0 : 1;  // ids ascend strictly over [0, ascending_end)
     std::size_t i = 0;
-    for (; i < all.size(); ++i) {
-        if (!lookup.extendTo(i)) {
-            break;
-        }
-        UiElement& element = all[i];
-        Rect parent_rect = viewport;
-        if (element.parent_id != 0) {
-            bool exact = true;
-            const UiElement* parent = lookup.find(element.parent_id, exact);
-            if (!exact) {
+    for (; i < count; ++i) {
+        UiElement& element = data[i];
+        if (i == ascending_end) {
+            if (element.id <= data[i - 1].id) {
                 break;
             }
-            if (parent != nullptr) {
-                parent_rect = parent->computed_rect;
+            ascending_end = i + 1;
+        }
+        // A pointer, not a copy: the rectangle is read once, as the argument below, before the
+        // element's own rectangle is written (which matters when it is its own parent).
+        const Rect* parent_rect = &viewport;
+        const std::uint64_t parent_id = element.parent_id;
+        if (parent_id != 0) {
+            // Wraps around for an id below first_id, which then fails the bound test.
+            const std::uint64_t slot = parent_id - first_id;
+            if (slot < ascending_end && data[slot].id == parent_id) [[likely]] {
+                parent_rect = &data[slot].computed_rect;
+            } else {
+                const ParentSearch search =
+                    searchParent(std::span(data, count), ascending_end, parent_id);
+                if (!search.ascending) {
+                    break;
+                }
+                ascending_end = search.ascending_end;
+                if (search.parent != nullptr) {
+                    parent_rect = &search.parent->computed_rect;
+                }
             }
         }
-        element.computed_rect = element.transform.computeLocalRect(parent_rect);
+        element.computed_rect = element.transform.computeLocalRect(*parent_rect);
     }
     // The ids do not ascend: the rest of the pass resolves each parent by a forward scan.
-    for (; i < all.size(); ++i) {
-        UiElement& element = all[i];
-        Rect parent_rect = viewport;
+    for (; i < count; ++i) {
+        UiElement& element = data[i];
+        const Rect* parent_rect = &viewport;
         if (element.parent_id != 0) {
             if (const UiElement* parent = findElement(element.parent_id)) {
-                parent_rect = parent->computed_rect;
+                parent_rect = &parent->computed_rect;
             }
         }
-        element.computed_rect = element.transform.computeLocalRect(parent_rect);
+        element.computed_rect = element.transform.computeLocalRect(*parent_rect);
     }
 }
 
