@@ -6,6 +6,7 @@ namespace {
 
 using orvo_ui::selfcheck::NamedCase;
 namespace interactable = orvo_ui::selfcheck::interactable_cases;
+namespace canvas = orvo_ui::selfcheck::canvas_cases;
 namespace transform = orvo_ui::selfcheck::transform_cases;
 
 constexpr NamedCase case_table[] = {
@@ -23,6 +24,15 @@ constexpr NamedCase case_table[] = {
      interactable::actionListOverflowCappedAt8},
     {"orvo_ui_interactable", "InteractableState: to ElementState",
      interactable::stateToElementState},
+    {"orvo_ui_canvas", "UiElement: init", canvas::elementInit},
+    {"orvo_ui_canvas", "UiElement: hit test inside", canvas::elementHitTestInside},
+    {"orvo_ui_canvas", "UiElement: hit test outside", canvas::elementHitTestOutside},
+    {"orvo_ui_canvas", "UiElement: hit test disabled", canvas::elementHitTestDisabled},
+    {"orvo_ui_canvas", "UiCanvas: create elements", canvas::canvasCreateElements},
+    {"orvo_ui_canvas", "UiCanvas: find element", canvas::canvasFindElement},
+    {"orvo_ui_canvas", "UiCanvas: input routing mouse move", canvas::canvasInputRoutingMouseMove},
+    {"orvo_ui_canvas", "UiCanvas: input routing click", canvas::canvasInputRoutingClick},
+    {"orvo_ui_canvas", "UiCanvas: update layout", canvas::canvasUpdateLayout},
     {"orvo_ui_transform", "Vec2: lerp", transform::vec2Lerp},
     {"orvo_ui_transform", "Rect: width and height", transform::rectWidthAndHeight},
     {"orvo_ui_transform", "Anchors: stretch fills parent", transform::anchorsStretchFillsParent},

@@ -19,6 +19,18 @@ void actionListOverflowCappedAt8(LeakCheckingResource&);
 void stateToElementState(LeakCheckingResource&);
 }  // namespace interactable_cases
 
+namespace canvas_cases {
+void elementInit(LeakCheckingResource&);
+void elementHitTestInside(LeakCheckingResource&);
+void elementHitTestOutside(LeakCheckingResource&);
+void elementHitTestDisabled(LeakCheckingResource&);
+void canvasCreateElements(LeakCheckingResource&);
+void canvasFindElement(LeakCheckingResource&);
+void canvasInputRoutingMouseMove(LeakCheckingResource&);
+void canvasInputRoutingClick(LeakCheckingResource&);
+void canvasUpdateLayout(LeakCheckingResource&);
+}  // namespace canvas_cases
+
 namespace transform_cases {
 void vec2Lerp(LeakCheckingResource&);
 void rectWidthAndHeight(LeakCheckingResource&);
