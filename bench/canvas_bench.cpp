@@ -3,7 +3,8 @@
 //   one) against the literal pass (a forward scan per parent) and against the floor: a bare loop
 //   that computes the same rectangles from parent positions worked out beforehand;
 // - a mouse_move that hits nothing against a bare loop reading the same fields of the same array.
-// Each reports its time per element ("per_element").
+// Each reports its time per element ("per_element"). On a shared machine compare medians of an
+// interleaved run: --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <cstddef>

@@ -37,12 +37,7 @@ bool UiElement::hitTest(Vec2 point) const noexcept {
 }
 
 UiCanvas::UiCanvas(std::pmr::polymorphic_allocator<> allocator, Rect viewport) noexcept
-    : elements(allocator),
-      viewport(viewport),
-      next_id(1),
-      hovered_id(0),
-      pressed_id(0),
-      allocator(allocator) {}
+    : elements(allocator), viewport(viewport), allocator(allocator) {}
 
 UiCanvas UiCanvas::init(std::pmr::polymorphic_allocator<> allocator, Rect viewport) noexcept {
     return UiCanvas(allocator, viewport);

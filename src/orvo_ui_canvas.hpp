@@ -79,10 +79,10 @@ struct InputEvent {
 /// `init`. Movable, not copyable.
 struct UiCanvas {
     std::pmr::vector<UiElement> elements;  ///< creation order
-    Rect viewport;             ///< parent rectangle of top-level elements and of missing parents
-    std::uint64_t next_id;     ///< the id the next creation takes, failed or not
-    std::uint64_t hovered_id;  ///< 0 = nothing hovered
-    std::uint64_t pressed_id;  ///< 0 = nothing pressed
+    Rect viewport;              ///< parent rectangle of top-level elements and of missing parents
+    std::uint64_t next_id = 1;  ///< the id the next creation takes, failed or not
+    std::uint64_t hovered_id = 0;                 ///< 0 = nothing hovered
+    std::uint64_t pressed_id = 0;                 ///< 0 = nothing pressed
     std::pmr::polymorphic_allocator<> allocator;  ///< a copy of the allocator given to init
 
     /// An empty canvas with `next_id` 1. Allocates nothing.
