@@ -137,24 +137,42 @@ inline std::uint32_t unsignedKey(const DrawCommand& command) noexcept {
     return std::bit_cast<std::uint32_t>(command.draw_order) ^ 0x8000'0000u;
 }
 
-/// Exchanges two records eight bytes at a time, without a whole record in between.
-inline void swapRecords(DrawCommand* a, DrawCommand* b) noexcept {
-    auto* pa = reinterpret_cast<unsigned char*>(a);
-    auto* pb = reinterpret_cast<unsigned char*>(b);
-    for (std::size_t offset = 0; offset < sizeof(DrawCommand); offset += sizeof(std::uint64_t)) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, pa + offset, sizeof x);
-        std::memcpy(&y, pb + offset, sizeof y);
-        std::memcpy(pa + offset, &y, sizeof y);
-        std::memcpy(pb + offset, &x, sizeof x);
-    }
-}
+// Reversing is bound by stores, so it moves records in the widest registers available: on x86-64
+// (GNU compilers, ELF) a second version for processors with AVX2 uses 32-byte ones, picked once at
+// load time.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define ORVO_UI_WIDE_STORES __attribute__((target_clones("avx2", "default")))
+using SwapChunk = std::uint64_t __attribute__((vector_size(32)));
+#else
+#define ORVO_UI_WIDE_STORES
+struct SwapChunk {
+    std::uint64_t words[2];
+};
+#endif
 
-void reverseRecords(DrawCommand* first, DrawCommand* last) noexcept {
+/// Reverses [first, last), exchanging records through registers, a chunk at a time.
+ORVO_UI_WIDE_STORES void reverseRecords(DrawCommand* first, DrawCommand* last) noexcept {
     while (last - first > 1) {
         --last;
-        swapRecords(first, last);
+        auto* pa = reinterpret_cast<unsigned char*>(first);
+        auto* pb = reinterpret_cast<unsigned char*>(last);
+        std::size_t offset = 0;
+        for (; offset + sizeof(SwapChunk) <= sizeof(DrawCommand); offset += sizeof(SwapChunk)) {
+            SwapChunk x;
+            SwapChunk y;
+            std::memcpy(&x, pa + offset, sizeof x);
+            std::memcpy(&y, pb + offset, sizeof y);
+            std::memcpy(pa + offset, &y, sizeof y);
+            std::memcpy(pb + offset, &x, sizeof x);
+        }
+        for (; offset < sizeof(DrawCommand); offset += sizeof(std::uint64_t)) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, pa + offset, sizeof x);
+            std::memcpy(&y, pb + offset, sizeof y);
+            std::memcpy(pa + offset, &y, sizeof y);
+            std::memcpy(pb + offset, &x, sizeof x);
+        }
         ++first;
     }
 }
@@ -192,7 +210,7 @@ DrawCommand* lowerBound(DrawCommand* first, DrawCommand* last, const DrawCommand
 /// Orders a block of at most block_len records: sorts packed (key, position) pairs, whose
 /// positions make equal keys keep their order, then moves every misplaced record once along the
 /// cycles of the permutation.
-void sortBlock(DrawCommand* first, std::size_t count) noexcept {
+ORVO_UI_WIDE_STORES void sortBlock(DrawCommand* first, std::size_t count) noexcept {
     std::array<std::uint64_t, block_len> pairs;
     bool ordered = true;
     std::uint32_t previous = 0;
@@ -229,7 +247,8 @@ void sortBlock(DrawCommand* first, std::size_t count) noexcept {
 /// Rotates [first, last) so that `middle` comes first; returns where `first`'s record went.
 /// Through the scratch when one side fits it, else along the rotation's cycles (each record
 /// moves once).
-DrawCommand* rotateRecords(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexcept {
+ORVO_UI_WIDE_STORES DrawCommand* rotateRecords(DrawCommand* first, DrawCommand* middle,
+                                               DrawCommand* last) noexcept {
     const std::size_t left = static_cast<std::size_t>(middle - first);
     const std::size_t right = static_cast<std::size_t>(last - middle);
     DrawCommand* const result = first + right;
@@ -272,7 +291,8 @@ DrawCommand* rotateRecords(DrawCommand* first, DrawCommand* middle, DrawCommand*
 
 /// Merges the sorted runs [first, middle) and [middle, last) when the shorter one fits the
 /// scratch: it is copied out and merged back from its own end of the range.
-void mergeThroughScratch(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexcept {
+ORVO_UI_WIDE_STORES void mergeThroughScratch(DrawCommand* first, DrawCommand* middle,
+                                             DrawCommand* last) noexcept {
     std::array<DrawCommand, buffer_records> buffer;
     const std::size_t left = static_cast<std::size_t>(middle - first);
     const std::size_t right = static_cast<std::size_t>(last - middle);
@@ -310,7 +330,8 @@ static_assert(sizeof(MergePlan) <= scratch_bytes);
 /// Merges the sorted runs [first, middle) and [middle, last), at most plan_capacity records in
 /// all: a pass over the keys writes the plan, then every misplaced record moves once along the
 /// cycles of the permutation the plan describes.
-void mergeByPlan(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexcept {
+ORVO_UI_WIDE_STORES void mergeByPlan(DrawCommand* first, DrawCommand* middle,
+                                     DrawCommand* last) noexcept {
     MergePlan plan;
     const std::size_t total = static_cast<std::size_t>(last - first);
     const std::size_t words = (total + 63) / 64;
