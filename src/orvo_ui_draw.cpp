@@ -137,24 +137,27 @@ inline std::uint32_t unsignedKey(const DrawCommand& command) noexcept {
     return std::bit_cast<std::uint32_t>(command.draw_order) ^ 0x8000'0000u;
 }
 
-// Each step with a scratch keeps it in a frame of its own: were it inlined into the recursive
-// merge, every level of the recursion would hold another scratch.
-#if defined(__GNUC__) || defined(__clang__)
-#define ORVO_UI_OWN_FRAME __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define ORVO_UI_OWN_FRAME __declspec(noinline)
-#else
-#define ORVO_UI_OWN_FRAME
-#endif
-
 // Moving records is bound by stores, so the steps that move them use the widest registers there
 // are: on x86-64 (GNU compilers, ELF) each has a second version for processors with AVX2, which
 // moves 32 bytes a store, picked once at load time.
+//
+// A step with a scratch also keeps it in a frame of its own: were it inlined into the recursive
+// merge, every level of the recursion would hold another scratch. A function with versions is
+// called through the choice made at load time and so is never inlined; elsewhere inlining is
+// turned off explicitly.
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 #define ORVO_UI_WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#define ORVO_UI_SCRATCH_STEP ORVO_UI_WIDE_STORES
 using SwapChunk = std::uint64_t __attribute__((vector_size(32)));
 #else
 #define ORVO_UI_WIDE_STORES
+#if defined(__GNUC__) || defined(__clang__)
+#define ORVO_UI_SCRATCH_STEP __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define ORVO_UI_SCRATCH_STEP __declspec(noinline)
+#else
+#define ORVO_UI_SCRATCH_STEP
+#endif
 struct SwapChunk {
     std::uint64_t words[2];
 };
@@ -236,8 +239,7 @@ inline void prefetchRecord(const DrawCommand* record) noexcept {
 /// Orders a block of at most block_len records: sorts packed (key, position) pairs, whose
 /// positions make equal keys keep their order, then moves every misplaced record once along the
 /// cycles of the permutation.
-ORVO_UI_OWN_FRAME ORVO_UI_WIDE_STORES void sortBlock(DrawCommand* first,
-                                                     std::size_t count) noexcept {
+ORVO_UI_SCRATCH_STEP void sortBlock(DrawCommand* first, std::size_t count) noexcept {
     std::array<std::uint64_t, block_len> pairs;
     bool ordered = true;
     std::uint32_t previous = 0;
@@ -274,9 +276,8 @@ ORVO_UI_OWN_FRAME ORVO_UI_WIDE_STORES void sortBlock(DrawCommand* first,
 /// Rotates [first, last) so that `middle` comes first; returns where `first`'s record went.
 /// Through the scratch when one side fits it, else along the rotation's cycles (each record
 /// moves once).
-ORVO_UI_OWN_FRAME ORVO_UI_WIDE_STORES DrawCommand* rotateRecords(DrawCommand* first,
-                                                                 DrawCommand* middle,
-                                                                 DrawCommand* last) noexcept {
+ORVO_UI_SCRATCH_STEP DrawCommand* rotateRecords(DrawCommand* first, DrawCommand* middle,
+                                                DrawCommand* last) noexcept {
     const std::size_t left = static_cast<std::size_t>(middle - first);
     const std::size_t right = static_cast<std::size_t>(last - middle);
     DrawCommand* const result = first + right;
@@ -319,9 +320,8 @@ ORVO_UI_OWN_FRAME ORVO_UI_WIDE_STORES DrawCommand* rotateRecords(DrawCommand* fi
 
 /// Merges the sorted runs [first, middle) and [middle, last) when the shorter one fits the
 /// scratch: it is copied out and merged back from its own end of the range.
-ORVO_UI_OWN_FRAME ORVO_UI_WIDE_STORES void mergeThroughScratch(DrawCommand* first,
-                                                               DrawCommand* middle,
-                                                               DrawCommand* last) noexcept {
+ORVO_UI_SCRATCH_STEP void mergeThroughScratch(DrawCommand* first, DrawCommand* middle,
+                                              DrawCommand* last) noexcept {
     std::array<DrawCommand, buffer_records> buffer;
     const std::size_t left = static_cast<std::size_t>(middle - first);
     const std::size_t right = static_cast<std::size_t>(last - middle);
@@ -359,8 +359,8 @@ static_assert(sizeof(MergePlan) <= scratch_bytes);
 /// Merges the sorted runs [first, middle) and [middle, last), at most plan_capacity records in
 /// all: a pass over the keys writes the plan, then every misplaced record moves once along the
 /// cycles of the permutation the plan describes.
-ORVO_UI_OWN_FRAME ORVO_UI_WIDE_STORES void mergeByPlan(DrawCommand* first, DrawCommand* middle,
-                                                       DrawCommand* last) noexcept {
+ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
+                                      DrawCommand* last) noexcept {
     MergePlan plan;
     const std::size_t total = static_cast<std::size_t>(last - first);
     const std::size_t words = (total + 63) / 64;
