@@ -8,6 +8,7 @@ using orvo_ui::selfcheck::NamedCase;
 namespace interactable = orvo_ui::selfcheck::interactable_cases;
 namespace canvas = orvo_ui::selfcheck::canvas_cases;
 namespace transform = orvo_ui::selfcheck::transform_cases;
+namespace draw = orvo_ui::selfcheck::draw_cases;
 
 constexpr NamedCase case_table[] = {
     {"orvo_ui_interactable", "Interactable: init defaults", interactable::initDefaults},
@@ -43,6 +44,14 @@ constexpr NamedCase case_table[] = {
     {"orvo_ui_transform", "UiTransform2d: rotation preserves size",
      transform::transformRotationPreservesSize},
     {"orvo_ui_transform", "UiTransform2d: scale stretches", transform::transformScaleStretches},
+    {"orvo_ui_draw", "Color: lerp", draw::colorLerp},
+    {"orvo_ui_draw", "Color: transparent", draw::colorTransparent},
+    {"orvo_ui_draw", "DrawCommand: drawQuad", draw::drawCommandDrawQuad},
+    {"orvo_ui_draw", "DrawCommand: drawLine", draw::drawCommandDrawLine},
+    {"orvo_ui_draw", "DrawQueue: push and sort", draw::drawQueuePushAndSort},
+    {"orvo_ui_draw", "DrawQueue: clear", draw::drawQueueClear},
+    {"orvo_ui_draw", "roundToPixel: identity at scale=1", draw::roundToPixelIdentityAtScale1},
+    {"orvo_ui_draw", "roundToPixel: rounds at scale=2", draw::roundToPixelRoundsAtScale2},
 };
 
 }  // namespace

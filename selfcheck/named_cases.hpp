@@ -41,4 +41,15 @@ void transformRotationPreservesSize(LeakCheckingResource&);
 void transformScaleStretches(LeakCheckingResource&);
 }  // namespace transform_cases
 
+namespace draw_cases {
+void colorLerp(LeakCheckingResource&);
+void colorTransparent(LeakCheckingResource&);
+void drawCommandDrawQuad(LeakCheckingResource&);
+void drawCommandDrawLine(LeakCheckingResource&);
+void drawQueuePushAndSort(LeakCheckingResource&);
+void drawQueueClear(LeakCheckingResource&);
+void roundToPixelIdentityAtScale1(LeakCheckingResource&);
+void roundToPixelRoundsAtScale2(LeakCheckingResource&);
+}  // namespace draw_cases
+
 }  // namespace orvo_ui::selfcheck
