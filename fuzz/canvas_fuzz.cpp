@@ -9,8 +9,6 @@
 // agree, and nothing may be left allocated at the end.
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
-#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,42 +21,11 @@ namespace {
 
 using namespace orvo_ui;
 using fuzz::ByteReader;
+using fuzz::FailingResource;
 using fuzz::sameBits;
 using fuzz::sameValue;
 
 constexpr std::size_t kMaxElements = 256;
-
-/// Counts what it hands out and fails an allocation when armed.
-class FailingResource final : public std::pmr::memory_resource {
-  public:
-    void arm() noexcept { armed_ = true; }
-    void disarm() noexcept { armed_ = false; }
-    std::size_t failures() const noexcept { return failures_; }
-    std::size_t liveBlocks() const noexcept { return live_blocks_; }
-
-  private:
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        if (armed_) {
-            armed_ = false;
-            ++failures_;
-            throw std::bad_alloc();
-        }
-        void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
-        ++live_blocks_;
-        return block;
-    }
-    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
-        --live_blocks_;
-        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
-    }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-        return this == &other;
-    }
-
-    bool armed_ = false;
-    std::size_t failures_ = 0;
-    std::size_t live_blocks_ = 0;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The model: the canvas rules written out literally, over a plain array of element records.

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory_resource>
+#include <new>
 #include <string_view>
 
 #include "orvo_ui_transform.hpp"
@@ -54,6 +56,41 @@ inline bool sameValue(const Rect& a, const Rect& b) noexcept {
     return sameValue(a.left, b.left) && sameValue(a.top, b.top) && sameValue(a.right, b.right) &&
            sameValue(a.bottom, b.bottom);
 }
+
+/// Counts what it hands out and fails an allocation when armed.
+class FailingResource final : public std::pmr::memory_resource {
+  public:
+    void arm() noexcept { armed_ = true; }
+    void disarm() noexcept { armed_ = false; }
+    std::size_t failures() const noexcept { return failures_; }
+    std::size_t liveBlocks() const noexcept { return live_blocks_; }
+    std::size_t allocations() const noexcept { return allocations_; }
+
+  private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        if (armed_) {
+            armed_ = false;
+            ++failures_;
+            throw std::bad_alloc();
+        }
+        void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
+        ++live_blocks_;
+        ++allocations_;
+        return block;
+    }
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+        --live_blocks_;
+        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+
+    bool armed_ = false;
+    std::size_t failures_ = 0;
+    std::size_t live_blocks_ = 0;
+    std::size_t allocations_ = 0;
+};
 
 /// Reads values from the input front to back. Past the end every byte reads as zero, so any input
 /// is a complete program.
