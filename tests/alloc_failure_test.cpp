@@ -1,0 +1,201 @@
+// Allocation-failure sweep: each scenario runs once per allocation it makes, with exactly that
+// allocation failing. The failing call must report OutOfMemory and leave its container exactly as
+// it was, every later operation must work, and nothing may leak.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "leak_checking_resource.hpp"
+#include "orvo_ui_canvas.hpp"
+#include "orvo_ui_draw.hpp"
+#include "test_support.hpp"
+
+namespace orvo_ui {
+namespace {
+
+using selfcheck::LeakCheckingResource;
+using testing_support::sameValue;
+
+bool sameElement(const UiElement& a, const UiElement& b) {
+    return a.id == b.id && a.name.data() == b.name.data() && a.name.size() == b.name.size() &&
+           sameValue(a.computed_rect, b.computed_rect) && a.state == b.state &&
+           a.visible == b.visible && a.enabled == b.enabled && a.interactable == b.interactable &&
+           a.draw_order == b.draw_order && a.parent_id == b.parent_id &&
+           a.user_data == b.user_data && a.transform.anchors.left == b.transform.anchors.left &&
+           a.transform.offsets.right == b.transform.offsets.right;
+}
+
+bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
+    return a.primitive_type == b.primitive_type && a.draw_order == b.draw_order &&
+           a.blend_mode == b.blend_mode && sameValue(a.clip_rect, b.clip_rect) &&
+           sameValue(a.position, b.position) && sameValue(a.size, b.size) &&
+           sameValue(a.color.r, b.color.r) && sameValue(a.color.a, b.color.a) &&
+           a.texture_id == b.texture_id && sameValue(a.uv_min, b.uv_min) &&
+           sameValue(a.uv_max, b.uv_max) && sameValue(a.line_start, b.line_start) &&
+           sameValue(a.line_end, b.line_end) && sameValue(a.line_width, b.line_width) &&
+           a.text_ptr == b.text_ptr && a.text_len == b.text_len &&
+           sameValue(a.font_size, b.font_size) && sameValue(a.slice_left, b.slice_left) &&
+           sameValue(a.slice_bottom, b.slice_bottom);
+}
+
+// --- Canvas -------------------------------------------------------------------------------
+
+constexpr int canvas_elements = 300;
+
+// What a scenario run saw; the sweep compares it with the run that failed nothing.
+struct CanvasRun {
+    int failed_creations = 0;
+    std::uint64_t allocations = 0;
+};
+
+// Builds a canvas of `canvas_elements` elements (top-level ones, children of earlier elements,
+// of themselves and of missing ids), checking after every creation against a model of what must
+// be stored, and exercising layout and input between creations.
+CanvasRun runCanvasScenario(LeakCheckingResource& resource) {
+    CanvasRun run;
+    static const char names[] = "element";
+    UiCanvas canvas = UiCanvas::init(&resource, Rect::fromSize(0, 0, 800, 600));
+    std::vector<std::uint64_t> stored_ids;
+    for (int i = 0; i < canvas_elements; ++i) {
+        const std::vector<UiElement> before(canvas.elements.begin(), canvas.elements.end());
+        const std::uint64_t next_id = canvas.next_id;
+        const std::uint64_t parent =
+            i % 7 == 0           ? 0
+            : i % 11 == 0        ? next_id       // its own parent
+            : i % 13 == 0        ? next_id + 40  // not created yet
+            : stored_ids.empty() ? 0
+                                 : stored_ids[static_cast<std::size_t>(i) % stored_ids.size()];
+        const auto created =
+            i % 5 == 0 ? canvas.createElement(names) : canvas.createChild(parent, names);
+        EXPECT_EQ(canvas.next_id, next_id + 1);
+        if (!created) {
+            ++run.failed_creations;
+            EXPECT_EQ(created.error(), Error::OutOfMemory);
+            EXPECT_EQ(canvas.size(), before.size());
+            EXPECT_TRUE(std::ranges::equal(canvas.elements, before, sameElement));
+            continue;
+        }
+        EXPECT_EQ(*created, next_id);
+        stored_ids.push_back(*created);
+        UiElement* element = canvas.findElement(*created);
+        EXPECT_NE(element, nullptr);
+        if (element == nullptr) {
+            return run;
+        }
+        element->interactable = true;
+        element->transform = UiTransform2d::init(Anchors::stretch(), Offsets{1, 1, -1, -1});
+        if (i % 50 == 49) {
+            canvas.updateLayout();
+            canvas.handleInput(
+                InputEvent{.event_type = InputEventType::mouse_move, .position = {400, 300}});
+            canvas.handleInput(
+                InputEvent{.event_type = InputEventType::mouse_down, .position = {400, 300}});
+        }
+    }
+    EXPECT_EQ(canvas.size(), stored_ids.size());
+    for (std::size_t i = 0; i < stored_ids.size(); ++i) {
+        EXPECT_EQ(canvas.elements[i].id, stored_ids[i]);
+    }
+    canvas.updateLayout();
+    EXPECT_TRUE(canvas.handleInput(
+        InputEvent{.event_type = InputEventType::mouse_move, .position = {400, 300}}));
+    run.allocations = resource.allocationCount();
+    canvas.deinit();
+    return run;
+}
+
+TEST(AllocationFailureSweep, Canvas) {
+    LeakCheckingResource clean;
+    const CanvasRun reference = runCanvasScenario(clean);
+    ASSERT_EQ(reference.failed_creations, 0);
+    ASSERT_GT(reference.allocations, 0u);
+    for (std::uint64_t k = 0; k < reference.allocations; ++k) {
+        SCOPED_TRACE(testing::Message() << "failing allocation " << k);
+        LeakCheckingResource resource;
+        resource.failAllocation(k);
+        const CanvasRun run = runCanvasScenario(resource);
+        EXPECT_EQ(run.failed_creations, 1);
+        EXPECT_EQ(resource.liveBlocks(), 0u);
+    }
+    std::printf("canvas scenario: %llu failure points swept\n",
+                static_cast<unsigned long long>(reference.allocations));
+}
+
+// --- Draw queue -----------------------------------------------------------------------------
+
+constexpr int queue_rounds[] = {40, 300, 120, 700, 700, 1500, 10};
+
+struct QueueRun {
+    int failed_pushes = 0;
+    std::uint64_t allocations = 0;
+};
+
+// Fills a queue over several clear-and-refill rounds of different lengths, sorting each round.
+// A push that fails is checked to leave the queue as it was and is then retried.
+QueueRun runQueueScenario(LeakCheckingResource& resource) {
+    QueueRun run;
+    static const char text[] = "label";
+    DrawQueue queue = DrawQueue::init(&resource);
+    int serial = 0;
+    for (const int round_length : queue_rounds) {
+        std::vector<DrawCommand> expected;
+        for (int i = 0; i < round_length; ++i, ++serial) {
+            DrawCommand cmd =
+                serial % 3 == 0
+                    ? DrawCommand::drawLine({0, 0}, {1, 1}, 2, Color::white(),
+                                            (serial * 37) % 9 - 4)
+                    : DrawCommand::drawQuad({1.0 * serial, 2}, {3, 4}, Color::black(),
+                                            static_cast<std::uint32_t>(serial), {0, 0}, {1, 1},
+                                            (serial * 17) % 5, BlendMode::additive);
+            cmd.text_ptr = text;
+            cmd.text_len = static_cast<std::uint64_t>(serial);
+            const std::vector<DrawCommand> before(queue.commands.begin(), queue.commands.end());
+            const DrawCommand* storage = queue.commands.data();
+            const std::size_t capacity = queue.commands.capacity();
+            auto pushed = queue.push(cmd);
+            if (!pushed) {
+                ++run.failed_pushes;
+                EXPECT_EQ(pushed.error(), Error::OutOfMemory);
+                EXPECT_EQ(queue.len(), before.size());
+                EXPECT_EQ(queue.commands.data(), storage);
+                EXPECT_EQ(queue.commands.capacity(), capacity);
+                EXPECT_TRUE(std::ranges::equal(queue.commands, before, sameCommand));
+                pushed = queue.push(cmd);
+                EXPECT_TRUE(pushed.has_value()) << "a retry after the failure must succeed";
+            }
+            expected.push_back(cmd);
+        }
+        queue.sort();
+        std::ranges::stable_sort(expected, [](const DrawCommand& a, const DrawCommand& b) {
+            return a.draw_order < b.draw_order;
+        });
+        EXPECT_TRUE(std::ranges::equal(queue.commands, expected, sameCommand));
+        queue.clear();
+    }
+    run.allocations = resource.allocationCount();
+    queue.deinit();
+    return run;
+}
+
+TEST(AllocationFailureSweep, DrawQueue) {
+    LeakCheckingResource clean;
+    const QueueRun reference = runQueueScenario(clean);
+    ASSERT_EQ(reference.failed_pushes, 0);
+    ASSERT_GT(reference.allocations, 0u);
+    for (std::uint64_t k = 0; k < reference.allocations; ++k) {
+        SCOPED_TRACE(testing::Message() << "failing allocation " << k);
+        LeakCheckingResource resource;
+        resource.failAllocation(k);
+        const QueueRun run = runQueueScenario(resource);
+        EXPECT_EQ(run.failed_pushes, 1);
+        EXPECT_EQ(resource.liveBlocks(), 0u);
+    }
+    std::printf("draw queue scenario: %llu failure points swept\n",
+                static_cast<unsigned long long>(reference.allocations));
+}
+
+}  // namespace
+}  // namespace orvo_ui
