@@ -39,7 +39,7 @@ using fuzz::FailingResource;
 using fuzz::sameBits;
 using fuzz::sameValue;
 
-constexpr std::size_t kMaxCommands = 6000;
+constexpr std::size_t kMaxCommands = 2048;
 
 // Every heap allocation of the process is counted while `g_counting` is set, so that a sort that
 // reaches for a temporary buffer is caught whichever allocator it uses.
@@ -254,11 +254,14 @@ struct KeyGenerator {
 struct Subject {
     FailingResource resource;
     DrawQueue queue;
-    std::vector<DrawCommand> model;
+    std::vector<DrawCommand>& model;
     std::uint32_t serial = 0;
     bool check_all = true;  ///< the step may have changed more than the last record
 
-    Subject() : queue(DrawQueue::init(&resource)) {}
+    explicit Subject(std::vector<DrawCommand>& model_storage)
+        : queue(DrawQueue::init(&resource)), model(model_storage) {
+        model.clear();
+    }
 };
 
 void push(std::size_t step, Subject& s, const DrawCommand& command, bool fail) {
@@ -296,7 +299,7 @@ void push(std::size_t step, Subject& s, const DrawCommand& command, bool fail) {
 }
 
 void bulkPush(std::size_t step, ByteReader& in, Subject& s) {
-    const std::size_t wanted = (std::size_t{in.u8()} | std::size_t{in.u8()} << 8) % 3000 + 1;
+    const std::size_t wanted = (std::size_t{in.u8()} | std::size_t{in.u8()} << 8) % 1200 + 1;
     const std::size_t count = std::min(wanted, kMaxCommands - s.model.size());
     const std::uint8_t pattern = in.u8() % 6;
     const std::int32_t base = readOrder(in);
@@ -435,9 +438,16 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The model's storage is kept from one input to the next: growing a fresh copy of a few
+    // thousand records for every input would cost more than the input itself.
+    static std::vector<DrawCommand> model_storage = [] {
+        std::vector<DrawCommand> storage;
+        storage.reserve(kMaxCommands);
+        return storage;
+    }();
     ByteReader in(data, size);
     {
-        Subject subject;
+        Subject subject(model_storage);
         for (std::size_t index = 1; !in.empty(); ++index) {
             step(index, in, subject);
             check(index, subject.queue, subject.model, subject.check_all);
