@@ -39,7 +39,11 @@ using fuzz::FailingResource;
 using fuzz::sameBits;
 using fuzz::sameValue;
 
-constexpr std::size_t kMaxCommands = 2048;
+// Long enough for the sort's largest merges, which split runs by rotation beyond about 14500
+// commands.
+constexpr std::size_t kMaxCommands = 20000;
+/// Records pushed, sorted or compared that one input may cost; the rest of the input is ignored.
+constexpr std::size_t kWorkBudget = 160000;
 
 // Every heap allocation of the process is counted while `g_counting` is set, so that a sort that
 // reaches for a temporary buffer is caught whichever allocator it uses.
@@ -257,6 +261,7 @@ struct Subject {
     std::vector<DrawCommand>& model;
     std::uint32_t serial = 0;
     bool check_all = true;  ///< the step may have changed more than the last record
+    std::size_t work = 0;   ///< spent of kWorkBudget
 
     explicit Subject(std::vector<DrawCommand>& model_storage)
         : queue(DrawQueue::init(&resource)), model(model_storage) {
@@ -272,6 +277,7 @@ void push(std::size_t step, Subject& s, const DrawCommand& command, bool fail) {
     if (fail) {
         s.resource.arm();
     }
+    s.work += 1;
     const std::expected<void, Error> result = s.queue.push(command);
     s.resource.disarm();
     const bool ran_out = s.resource.failures() != failures_before;
@@ -299,7 +305,9 @@ void push(std::size_t step, Subject& s, const DrawCommand& command, bool fail) {
 }
 
 void bulkPush(std::size_t step, ByteReader& in, Subject& s) {
-    const std::size_t wanted = (std::size_t{in.u8()} | std::size_t{in.u8()} << 8) % 1200 + 1;
+    const bool huge = in.u8() >= 240;
+    const std::size_t wide = std::size_t{in.u8()} | std::size_t{in.u8()} << 8;
+    const std::size_t wanted = huge ? 15000 + wide % 5000 : wide % 1200 + 1;
     const std::size_t count = std::min(wanted, kMaxCommands - s.model.size());
     const std::uint8_t pattern = in.u8() % 6;
     const std::int32_t base = readOrder(in);
@@ -359,6 +367,7 @@ void step(std::size_t index, ByteReader& in, Subject& s) {
         case 3: {
             const std::size_t allocations_before = s.resource.allocations();
             const DrawCommand* const data_before = s.queue.commands.data();
+            s.work += 2 * s.model.size();
             g_heap_allocations = 0;
             g_counting = true;
             s.queue.sort();
@@ -448,9 +457,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteReader in(data, size);
     {
         Subject subject(model_storage);
-        for (std::size_t index = 1; !in.empty(); ++index) {
+        for (std::size_t index = 1; !in.empty() && subject.work < kWorkBudget; ++index) {
             step(index, in, subject);
             check(index, subject.queue, subject.model, subject.check_all);
+            if (subject.check_all) {
+                subject.work += subject.model.size();
+            }
         }
         subject.queue.deinit();
         if (subject.resource.liveBlocks() != 0) {
