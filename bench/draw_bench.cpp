@@ -3,18 +3,11 @@
 // Each sort benchmark times, on the same input and in the same iteration, DrawQueue::sort,
 // std::stable_sort, a bare pass that reads every key, and a copy of the array; the counters give
 // the ratios of DrawQueue::sort to each. Targets:
-//   sorted input               <= 1.5x the key pass
-//   random keys                <= 0.5x std::stable_sort at 1,000, <= 1.0x at 10,000, <= 2.5x at
-//   100,000 eight layers, nearly sorted <= 1.0x std::stable_sort at 10,000 strictly descending
-//   <= 1.2x a copy of the array
-// clang 19 reading libstdc++ 12 warns about std::stable_sort's own call of the deprecated
-// std::get_temporary_buffer; the comparison needs std::stable_sort, so the header that declares
-// it is read first, with that warning off.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <algorithm>
-#include <memory>
-#pragma GCC diagnostic pop
+// - sorted input: <= 1.5x the key pass;
+// - random keys: <= 0.5x std::stable_sort at 1,000, <= 1.0x at 10,000, <= 2.5x at 100,000;
+// - eight layers and nearly sorted input: <= 1.0x std::stable_sort at 10,000;
+// - strictly descending input: <= 1.2x a copy of the array.
+#include "../tests/std_stable_sort.hpp"  // first: see there
 
 #include <benchmark/benchmark.h>
 

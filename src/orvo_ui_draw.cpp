@@ -192,7 +192,7 @@ ORVO_UI_WIDE_STORES void reverseRecords(DrawCommand* first, DrawCommand* last) n
 
 /// First record in [first, last) that `value` is less than.
 DrawCommand* upperBound(DrawCommand* first, DrawCommand* last, const DrawCommand& value) noexcept {
-    std::size_t count = static_cast<std::size_t>(last - first);
+    auto count = static_cast<std::size_t>(last - first);
     while (count > 0) {
         const std::size_t half = count / 2;
         if (less(value, first[half])) {
@@ -207,7 +207,7 @@ DrawCommand* upperBound(DrawCommand* first, DrawCommand* last, const DrawCommand
 
 /// First record in [first, last) that is not less than `value`.
 DrawCommand* lowerBound(DrawCommand* first, DrawCommand* last, const DrawCommand& value) noexcept {
-    std::size_t count = static_cast<std::size_t>(last - first);
+    auto count = static_cast<std::size_t>(last - first);
     while (count > 0) {
         const std::size_t half = count / 2;
         if (less(first[half], value)) {
@@ -278,8 +278,8 @@ ORVO_UI_SCRATCH_STEP void sortBlock(DrawCommand* first, std::size_t count) noexc
 /// moves once).
 ORVO_UI_SCRATCH_STEP DrawCommand* rotateRecords(DrawCommand* first, DrawCommand* middle,
                                                 DrawCommand* last) noexcept {
-    const std::size_t left = static_cast<std::size_t>(middle - first);
-    const std::size_t right = static_cast<std::size_t>(last - middle);
+    const auto left = static_cast<std::size_t>(middle - first);
+    const auto right = static_cast<std::size_t>(last - middle);
     DrawCommand* const result = first + right;
     if (left == 0 || right == 0) {
         return left == 0 ? last : first;
@@ -323,8 +323,8 @@ ORVO_UI_SCRATCH_STEP DrawCommand* rotateRecords(DrawCommand* first, DrawCommand*
 ORVO_UI_SCRATCH_STEP void mergeThroughScratch(DrawCommand* first, DrawCommand* middle,
                                               DrawCommand* last) noexcept {
     std::array<DrawCommand, buffer_records> buffer;
-    const std::size_t left = static_cast<std::size_t>(middle - first);
-    const std::size_t right = static_cast<std::size_t>(last - middle);
+    const auto left = static_cast<std::size_t>(middle - first);
+    const auto right = static_cast<std::size_t>(last - middle);
     if (left <= right) {
         const DrawCommand* held = buffer.data();
         const DrawCommand* const held_end = std::copy(first, middle, buffer.begin());
@@ -362,7 +362,7 @@ static_assert(sizeof(MergePlan) <= scratch_bytes);
 ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
                                       DrawCommand* last) noexcept {
     MergePlan plan;
-    const std::size_t total = static_cast<std::size_t>(last - first);
+    const auto total = static_cast<std::size_t>(last - first);
     const std::size_t words = (total + 63) / 64;
     std::fill_n(plan.from_right.begin(), words, std::uint64_t{0});
     std::fill_n(plan.done.begin(), words, std::uint64_t{0});
@@ -454,8 +454,8 @@ void mergeRuns(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexc
         // one, are already where the merge puts them.
         first = upperBound(first, middle, *middle);
         last = lowerBound(middle, last, middle[-1]);
-        const std::size_t left = static_cast<std::size_t>(middle - first);
-        const std::size_t right = static_cast<std::size_t>(last - middle);
+        const auto left = static_cast<std::size_t>(middle - first);
+        const auto right = static_cast<std::size_t>(last - middle);
         if (std::min(left, right) <= buffer_records) {
             mergeThroughScratch(first, middle, last);
             return;

@@ -1,6 +1,8 @@
 // Allocation-failure sweep: each scenario runs once per allocation it makes, with exactly that
 // allocation failing. The failing call must report OutOfMemory and leave its container exactly as
 // it was, every later operation must work, and nothing may leak.
+#include "std_stable_sort.hpp"  // first: see there
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

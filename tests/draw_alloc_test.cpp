@@ -1,13 +1,6 @@
 // The draw queue's sort allocates nothing at all: this executable replaces the global operator
 // new and delete with counting versions and sorts inputs of every shape in between.
-// clang 19 reading libstdc++ 12 warns about std::stable_sort's own call of the deprecated
-// std::get_temporary_buffer; the comparison needs std::stable_sort, so the header that declares
-// it is read first, with that warning off.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <algorithm>
-#include <memory>
-#pragma GCC diagnostic pop
+#include "std_stable_sort.hpp"  // first: see there
 
 #include <gtest/gtest.h>
 

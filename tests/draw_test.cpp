@@ -1,12 +1,5 @@
 // Colours, draw commands, the draw queue and its sort, pixel snapping.
-// clang 19 reading libstdc++ 12 warns about std::stable_sort's own call of the deprecated
-// std::get_temporary_buffer; the comparison needs std::stable_sort, so the header that declares
-// it is read first, with that warning off.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <algorithm>
-#include <memory>
-#pragma GCC diagnostic pop
+#include "std_stable_sort.hpp"  // first: see there
 
 #include <gtest/gtest.h>
 
