@@ -10,17 +10,11 @@
 // field tables, that a failed push leaves the queue exactly as it was (storage included), that
 // clear keeps the storage, that sort allocates nothing at all (through the allocator or
 // otherwise), and roundToPixel against its three steps (multiply, std::round, divide).
-//
-// clang 19 reading libstdc++ 12 warns about std::stable_sort's own call of the deprecated
-// std::get_temporary_buffer, so the header that declares it is read first, with that warning off.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <algorithm>
-#include <memory>
-#pragma GCC diagnostic pop
+#include "std_stable_sort.hpp"  // first: it reads <algorithm> with a libstdc++ warning off
 
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
