@@ -144,8 +144,10 @@ inline std::uint32_t unsignedKey(const DrawCommand& command) noexcept {
 // A step with a scratch also keeps it in a frame of its own: were it inlined into the recursive
 // merge, every level of the recursion would hold another scratch. A function with versions is
 // called through the choice made at load time and so is never inlined; elsewhere inlining is
-// turned off explicitly.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+// turned off explicitly. Defining ORVO_UI_PLAIN_STORES builds only the plain version, so that
+// the sanitizer build covers it on machines that would pick the AVX2 one.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(ORVO_UI_PLAIN_STORES)
 #define ORVO_UI_WIDE_STORES __attribute__((target_clones("avx2", "default")))
 #define ORVO_UI_SCRATCH_STEP ORVO_UI_WIDE_STORES
 using SwapChunk = std::uint64_t __attribute__((vector_size(32)));
