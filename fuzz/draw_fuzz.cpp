@@ -24,6 +24,7 @@
 
 #include "fuzz_support.hpp"
 #include "orvo_ui_draw.hpp"
+#include "same_command.hpp"
 
 namespace {
 
@@ -55,18 +56,7 @@ void ignoreFree(const volatile void* /*block*/) {}
 // Comparison
 
 bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
-    return a.primitive_type == b.primitive_type && a.draw_order == b.draw_order &&
-           a.blend_mode == b.blend_mode && sameBits(a.clip_rect, b.clip_rect) &&
-           sameBits(a.position, b.position) && sameBits(a.size, b.size) &&
-           sameBits(a.color.r, b.color.r) && sameBits(a.color.g, b.color.g) &&
-           sameBits(a.color.b, b.color.b) && sameBits(a.color.a, b.color.a) &&
-           a.texture_id == b.texture_id && sameBits(a.uv_min, b.uv_min) &&
-           sameBits(a.uv_max, b.uv_max) && sameBits(a.line_start, b.line_start) &&
-           sameBits(a.line_end, b.line_end) && sameBits(a.line_width, b.line_width) &&
-           a.text_ptr == b.text_ptr && a.text_len == b.text_len &&
-           sameBits(a.font_size, b.font_size) && sameBits(a.slice_left, b.slice_left) &&
-           sameBits(a.slice_top, b.slice_top) && sameBits(a.slice_right, b.slice_right) &&
-           sameBits(a.slice_bottom, b.slice_bottom);
+    return testing_support::sameCommand(a, b, [](auto x, auto y) { return sameBits(x, y); });
 }
 
 /// Compares the length and every record, or only the last one when `all` is false (after steps

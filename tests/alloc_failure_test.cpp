@@ -13,6 +13,7 @@
 #include "leak_checking_resource.hpp"
 #include "orvo_ui_canvas.hpp"
 #include "orvo_ui_draw.hpp"
+#include "same_command.hpp"
 #include "test_support.hpp"
 
 namespace orvo_ui {
@@ -31,33 +32,43 @@ bool sameElement(const UiElement& a, const UiElement& b) {
 }
 
 bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
-    return a.primitive_type == b.primitive_type && a.draw_order == b.draw_order &&
-           a.blend_mode == b.blend_mode && sameValue(a.clip_rect, b.clip_rect) &&
-           sameValue(a.position, b.position) && sameValue(a.size, b.size) &&
-           sameValue(a.color.r, b.color.r) && sameValue(a.color.a, b.color.a) &&
-           a.texture_id == b.texture_id && sameValue(a.uv_min, b.uv_min) &&
-           sameValue(a.uv_max, b.uv_max) && sameValue(a.line_start, b.line_start) &&
-           sameValue(a.line_end, b.line_end) && sameValue(a.line_width, b.line_width) &&
-           a.text_ptr == b.text_ptr && a.text_len == b.text_len &&
-           sameValue(a.font_size, b.font_size) && sameValue(a.slice_left, b.slice_left) &&
-           sameValue(a.slice_bottom, b.slice_bottom);
+    return testing_support::sameCommand(a, b, [](auto x, auto y) { return sameValue(x, y); });
 }
 
 // --- Canvas -------------------------------------------------------------------------------
 
 constexpr int canvas_elements = 300;
 
-// What a scenario run saw; the sweep compares it with the run that failed nothing.
-struct CanvasRun {
-    int failed_creations = 0;
+// What a scenario run saw: how many calls reported OutOfMemory, and how many allocations it made.
+struct ScenarioRun {
+    int failed_calls = 0;
     std::uint64_t allocations = 0;
 };
+
+// Runs `scenario` once with nothing failing, then once per allocation that run made with exactly
+// that allocation failing; each failing run must see exactly one failed call and leak nothing.
+// Returns the number of failure points swept.
+template <typename Scenario>
+std::uint64_t sweepAllocationFailures(Scenario scenario) {
+    LeakCheckingResource clean;
+    const ScenarioRun reference = scenario(clean);
+    EXPECT_EQ(reference.failed_calls, 0);
+    EXPECT_GT(reference.allocations, 0u);
+    for (std::uint64_t k = 0; k < reference.allocations; ++k) {
+        SCOPED_TRACE(testing::Message() << "failing allocation " << k);
+        LeakCheckingResource resource;
+        resource.failAllocation(k);
+        EXPECT_EQ(scenario(resource).failed_calls, 1);
+        EXPECT_EQ(resource.liveBlocks(), 0u);
+    }
+    return reference.allocations;
+}
 
 // Builds a canvas of `canvas_elements` elements (top-level ones, children of earlier elements,
 // of themselves and of missing ids), checking after every creation against a model of what must
 // be stored, and exercising layout and input between creations.
-CanvasRun runCanvasScenario(LeakCheckingResource& resource) {
-    CanvasRun run;
+ScenarioRun runCanvasScenario(LeakCheckingResource& resource) {
+    ScenarioRun run;
     static const char names[] = "element";
     UiCanvas canvas = UiCanvas::init(&resource, Rect::fromSize(0, 0, 800, 600));
     std::vector<std::uint64_t> stored_ids;
@@ -74,7 +85,7 @@ CanvasRun runCanvasScenario(LeakCheckingResource& resource) {
             i % 5 == 0 ? canvas.createElement(names) : canvas.createChild(parent, names);
         EXPECT_EQ(canvas.next_id, next_id + 1);
         if (!created) {
-            ++run.failed_creations;
+            ++run.failed_calls;
             EXPECT_EQ(created.error(), Error::OutOfMemory);
             EXPECT_EQ(canvas.size(), before.size());
             EXPECT_TRUE(std::ranges::equal(canvas.elements, before, sameElement));
@@ -110,35 +121,19 @@ CanvasRun runCanvasScenario(LeakCheckingResource& resource) {
 }
 
 TEST(AllocationFailureSweep, Canvas) {
-    LeakCheckingResource clean;
-    const CanvasRun reference = runCanvasScenario(clean);
-    ASSERT_EQ(reference.failed_creations, 0);
-    ASSERT_GT(reference.allocations, 0u);
-    for (std::uint64_t k = 0; k < reference.allocations; ++k) {
-        SCOPED_TRACE(testing::Message() << "failing allocation " << k);
-        LeakCheckingResource resource;
-        resource.failAllocation(k);
-        const CanvasRun run = runCanvasScenario(resource);
-        EXPECT_EQ(run.failed_creations, 1);
-        EXPECT_EQ(resource.liveBlocks(), 0u);
-    }
+    const std::uint64_t swept = sweepAllocationFailures(runCanvasScenario);
     std::printf("canvas scenario: %llu failure points swept\n",
-                static_cast<unsigned long long>(reference.allocations));
+                static_cast<unsigned long long>(swept));
 }
 
 // --- Draw queue -----------------------------------------------------------------------------
 
 constexpr int queue_rounds[] = {40, 300, 120, 700, 700, 1500, 10};
 
-struct QueueRun {
-    int failed_pushes = 0;
-    std::uint64_t allocations = 0;
-};
-
 // Fills a queue over several clear-and-refill rounds of different lengths, sorting each round.
 // A push that fails is checked to leave the queue as it was and is then retried.
-QueueRun runQueueScenario(LeakCheckingResource& resource) {
-    QueueRun run;
+ScenarioRun runQueueScenario(LeakCheckingResource& resource) {
+    ScenarioRun run;
     static const char text[] = "label";
     DrawQueue queue = DrawQueue::init(&resource);
     int serial = 0;
@@ -159,7 +154,7 @@ QueueRun runQueueScenario(LeakCheckingResource& resource) {
             const std::size_t capacity = queue.commands.capacity();
             auto pushed = queue.push(cmd);
             if (!pushed) {
-                ++run.failed_pushes;
+                ++run.failed_calls;
                 EXPECT_EQ(pushed.error(), Error::OutOfMemory);
                 EXPECT_EQ(queue.len(), before.size());
                 EXPECT_EQ(queue.commands.data(), storage);
@@ -183,20 +178,9 @@ QueueRun runQueueScenario(LeakCheckingResource& resource) {
 }
 
 TEST(AllocationFailureSweep, DrawQueue) {
-    LeakCheckingResource clean;
-    const QueueRun reference = runQueueScenario(clean);
-    ASSERT_EQ(reference.failed_pushes, 0);
-    ASSERT_GT(reference.allocations, 0u);
-    for (std::uint64_t k = 0; k < reference.allocations; ++k) {
-        SCOPED_TRACE(testing::Message() << "failing allocation " << k);
-        LeakCheckingResource resource;
-        resource.failAllocation(k);
-        const QueueRun run = runQueueScenario(resource);
-        EXPECT_EQ(run.failed_pushes, 1);
-        EXPECT_EQ(resource.liveBlocks(), 0u);
-    }
+    const std::uint64_t swept = sweepAllocationFailures(runQueueScenario);
     std::printf("draw queue scenario: %llu failure points swept\n",
-                static_cast<unsigned long long>(reference.allocations));
+                static_cast<unsigned long long>(swept));
 }
 
 }  // namespace
