@@ -21,9 +21,9 @@ namespace {
 
 using namespace orvo_ui;
 using fuzz::ByteReader;
-using fuzz::FailingResource;
 using fuzz::sameBits;
 using fuzz::sameValue;
+using selfcheck::LeakCheckingResource;
 
 constexpr std::size_t kMaxElements = 256;
 
@@ -271,7 +271,7 @@ double* transformField(UiTransform2d& transform, std::uint8_t which) {
 }
 
 struct Subject {
-    FailingResource resource;
+    LeakCheckingResource resource;
     UiCanvas canvas;
     Model model;
 
@@ -286,14 +286,13 @@ void create(std::size_t step, ByteReader& in, Subject& s, bool child, bool fail)
     }
     const std::uint64_t parent = child ? readId(in, s.model) : s.model.parentForCreateElement();
     const std::string_view name = in.text(8);
-    const std::size_t failures_before = s.resource.failures();
+    const std::uint64_t requests_before = s.resource.allocationCount();
     if (fail) {
-        s.resource.arm();
+        fuzz::failNextAllocation(s.resource);
     }
     const std::expected<std::uint64_t, Error> result =
         child ? s.canvas.createChild(parent, name) : s.canvas.createElement(name);
-    s.resource.disarm();
-    const bool ran_out = s.resource.failures() != failures_before;
+    const bool ran_out = fail && fuzz::nextAllocationFailed(s.resource, requests_before);
     const std::uint64_t id = s.model.create(parent, name, !ran_out);
     if (ran_out) {
         if (result.has_value() || result.error() != Error::OutOfMemory) {

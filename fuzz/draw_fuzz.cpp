@@ -30,9 +30,9 @@ namespace {
 
 using namespace orvo_ui;
 using fuzz::ByteReader;
-using fuzz::FailingResource;
 using fuzz::sameBits;
 using fuzz::sameValue;
+using selfcheck::LeakCheckingResource;
 
 // Long enough for the sort's largest merges, which split runs by rotation beyond about 14500
 // commands.
@@ -240,7 +240,7 @@ struct KeyGenerator {
 };
 
 struct Subject {
-    FailingResource resource;
+    LeakCheckingResource resource;
     DrawQueue queue;
     std::vector<DrawCommand>& model;
     std::uint32_t serial = 0;
@@ -256,15 +256,13 @@ struct Subject {
 void push(std::size_t step, Subject& s, const DrawCommand& command, bool fail) {
     const DrawCommand* const data_before = s.queue.commands.data();
     const std::size_t capacity_before = s.queue.commands.capacity();
-    const std::size_t allocations_before = s.resource.allocations();
-    const std::size_t failures_before = s.resource.failures();
+    const std::uint64_t requests_before = s.resource.allocationCount();
     if (fail) {
-        s.resource.arm();
+        fuzz::failNextAllocation(s.resource);
     }
     s.work += 1;
     const std::expected<void, Error> result = s.queue.push(command);
-    s.resource.disarm();
-    const bool ran_out = s.resource.failures() != failures_before;
+    const bool ran_out = fail && fuzz::nextAllocationFailed(s.resource, requests_before);
     if (ran_out) {
         if (result.has_value() || result.error() != Error::OutOfMemory) {
             fuzz::diverged(step, "a failed allocation must give OutOfMemory");
@@ -282,7 +280,7 @@ void push(std::size_t step, Subject& s, const DrawCommand& command, bool fail) {
     if (!result.has_value()) {
         fuzz::diverged(step, "push failed without a failed allocation");
     }
-    if (s.model.size() < capacity_before && s.resource.allocations() != allocations_before) {
+    if (s.model.size() < capacity_before && s.resource.allocationCount() != requests_before) {
         fuzz::diverged(step, "a push within the capacity allocated");
     }
     s.model.push_back(command);
@@ -349,14 +347,14 @@ void step(std::size_t index, ByteReader& in, Subject& s) {
             }
             break;
         case 3: {
-            const std::size_t allocations_before = s.resource.allocations();
+            const std::uint64_t allocations_before = s.resource.allocationCount();
             const DrawCommand* const data_before = s.queue.commands.data();
             s.work += 2 * s.model.size();
             g_heap_allocations = 0;
             g_counting = true;
             s.queue.sort();
             g_counting = false;
-            if (g_heap_allocations != 0 || s.resource.allocations() != allocations_before ||
+            if (g_heap_allocations != 0 || s.resource.allocationCount() != allocations_before ||
                 s.queue.commands.data() != data_before) {
                 fuzz::diverged(index, "sort allocated or moved the storage");
             }

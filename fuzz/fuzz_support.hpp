@@ -15,6 +15,7 @@
 #include <new>
 #include <string_view>
 
+#include "leak_checking_resource.hpp"
 #include "orvo_ui_transform.hpp"
 
 namespace orvo_ui::fuzz {
@@ -57,40 +58,20 @@ inline bool sameValue(const Rect& a, const Rect& b) noexcept {
            sameValue(a.bottom, b.bottom);
 }
 
-/// Counts what it hands out and fails an allocation when armed.
-class FailingResource final : public std::pmr::memory_resource {
-  public:
-    void arm() noexcept { armed_ = true; }
-    void disarm() noexcept { armed_ = false; }
-    std::size_t failures() const noexcept { return failures_; }
-    std::size_t liveBlocks() const noexcept { return live_blocks_; }
-    std::size_t allocations() const noexcept { return allocations_; }
+/// Makes the resource's next allocation request fail; returns the request count before it, for
+/// `nextAllocationFailed`.
+inline std::uint64_t failNextAllocation(selfcheck::LeakCheckingResource& resource) noexcept {
+    const std::uint64_t requests = resource.allocationCount();
+    resource.failAllocation(requests);
+    return requests;
+}
 
-  private:
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        if (armed_) {
-            armed_ = false;
-            ++failures_;
-            throw std::bad_alloc();
-        }
-        void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
-        ++live_blocks_;
-        ++allocations_;
-        return block;
-    }
-    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
-        --live_blocks_;
-        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
-    }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-        return this == &other;
-    }
-
-    bool armed_ = false;
-    std::size_t failures_ = 0;
-    std::size_t live_blocks_ = 0;
-    std::size_t allocations_ = 0;
-};
+/// Turns failing off again and tells whether the request armed by failNextAllocation was made.
+inline bool nextAllocationFailed(selfcheck::LeakCheckingResource& resource,
+                                 std::uint64_t requests_before) noexcept {
+    resource.failAllocation(selfcheck::LeakCheckingResource::no_failure);
+    return resource.allocationCount() != requests_before;
+}
 
 /// Reads values from the input front to back. Past the end every byte reads as zero, so any input
 /// is a complete program.
