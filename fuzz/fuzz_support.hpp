@@ -17,6 +17,7 @@
 
 #include "leak_checking_resource.hpp"
 #include "orvo_ui_transform.hpp"
+#include "same_value.hpp"
 
 namespace orvo_ui::fuzz {
 
@@ -43,20 +44,8 @@ inline bool sameBits(const Rect& a, const Rect& b) noexcept {
            sameBits(a.bottom, b.bottom);
 }
 
-/// The same value: both NaN (any payload), or the same bits. For values that are computed.
-inline bool sameValue(double a, double b) noexcept {
-    return (std::isnan(a) && std::isnan(b)) || sameBits(a, b);
-}
-inline bool sameValue(float a, float b) noexcept {
-    return (std::isnan(a) && std::isnan(b)) || sameBits(a, b);
-}
-inline bool sameValue(Vec2 a, Vec2 b) noexcept {
-    return sameValue(a.x, b.x) && sameValue(a.y, b.y);
-}
-inline bool sameValue(const Rect& a, const Rect& b) noexcept {
-    return sameValue(a.left, b.left) && sameValue(a.top, b.top) && sameValue(a.right, b.right) &&
-           sameValue(a.bottom, b.bottom);
-}
+/// The same value: both NaN (any payload), or equal with the same sign. For computed values.
+using testing_support::sameValue;
 
 /// Makes the resource's next allocation request fail; returns the request count before it, for
 /// `nextAllocationFailed`.

@@ -1,4 +1,4 @@
-// Helpers shared by the tests: NaN-aware, sign-aware exact comparison of results.
+// Helpers shared by the tests: printing of geometry values and the EXPECT_SAME check.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "orvo_ui_transform.hpp"
+#include "same_value.hpp"
 
 namespace orvo_ui {
 
@@ -18,25 +19,6 @@ inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
 }
 
 }  // namespace orvo_ui
-
-namespace orvo_ui::testing_support {
-
-/// The same value: both NaN, or equal with the same sign (so 0 and -0 differ).
-inline bool sameValue(double a, double b) {
-    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
-}
-inline bool sameValue(float a, float b) {
-    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
-}
-inline bool sameValue(Vec2 a, Vec2 b) {
-    return sameValue(a.x, b.x) && sameValue(a.y, b.y);
-}
-inline bool sameValue(const Rect& a, const Rect& b) {
-    return sameValue(a.left, b.left) && sameValue(a.top, b.top) && sameValue(a.right, b.right) &&
-           sameValue(a.bottom, b.bottom);
-}
-
-}  // namespace orvo_ui::testing_support
 
 /// Exact, NaN-aware equality of doubles, floats, Vec2 or Rect values.
 #define EXPECT_SAME(expected, actual)                                                             \
