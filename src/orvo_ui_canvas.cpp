@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
-#include <new>
 #include <span>
 
+#include "orvo_ui_append.hpp"
 #include "orvo_ui_invariant.hpp"
 
 namespace orvo_ui {
@@ -36,11 +36,11 @@ bool UiElement::hitTest(Vec2 point) const noexcept {
            point.y >= computed_rect.top && point.y <= computed_rect.bottom;
 }
 
-UiCanvas::UiCanvas(std::pmr::polymorphic_allocator<> allocator, Rect viewport) noexcept
-    : elements(allocator), viewport(viewport), allocator(allocator) {}
+UiCanvas::UiCanvas(std::pmr::polymorphic_allocator<> alloc, Rect viewport_rect) noexcept
+    : elements(alloc), viewport(viewport_rect), allocator(alloc) {}
 
-UiCanvas UiCanvas::init(std::pmr::polymorphic_allocator<> allocator, Rect viewport) noexcept {
-    return UiCanvas(allocator, viewport);
+UiCanvas UiCanvas::init(std::pmr::polymorphic_allocator<> alloc, Rect viewport_rect) noexcept {
+    return UiCanvas(alloc, viewport_rect);
 }
 
 UiCanvas& UiCanvas::operator=(UiCanvas&& other) noexcept {
@@ -69,10 +69,8 @@ std::expected<std::uint64_t, Error> storeNewElement(UiCanvas& canvas, std::uint6
     canvas.next_id = id + 1;
     UiElement element = UiElement::init(id, name);
     element.parent_id = parent_id;
-    try {
-        canvas.elements.push_back(element);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(Error::OutOfMemory);
+    if (auto appended = detail::tryAppend(canvas.elements, element); !appended) {
+        return std::unexpected(appended.error());
     }
     return id;
 }

@@ -140,7 +140,7 @@ struct UiCanvas {
     bool handleInput(InputEvent event) noexcept;
 
   private:
-    UiCanvas(std::pmr::polymorphic_allocator<> allocator, Rect viewport) noexcept;
+    UiCanvas(std::pmr::polymorphic_allocator<> alloc, Rect viewport_rect) noexcept;
 };
 
 }  // namespace orvo_ui

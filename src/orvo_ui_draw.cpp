@@ -7,11 +7,17 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <numeric>
 #include <span>
 
+#include "orvo_ui_append.hpp"
+
 namespace orvo_ui {
+
+Color detail::lerpColor(Color a, Color b, float t) noexcept {
+    return Color{a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b),
+                 a.a + t * (b.a - a.a)};
+}
 
 DrawCommand DrawCommand::drawQuad(Vec2 pos, Vec2 sz, Color clr, std::uint32_t tex_id,
                                   Vec2 uv_min_val, Vec2 uv_max_val, std::int32_t order,
@@ -77,13 +83,8 @@ DrawQueue& DrawQueue::operator=(DrawQueue&& other) noexcept {
     return *this;
 }
 
-std::expected<void, Error> DrawQueue::pushGrowing(const DrawCommand& cmd) noexcept {
-    try {
-        commands.push_back(cmd);  // strong guarantee: on failure nothing changed
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(Error::OutOfMemory);
-    }
-    return {};
+std::expected<void, Error> DrawQueue::push(DrawCommand cmd) noexcept {
+    return detail::tryAppend(commands, cmd);
 }
 
 void DrawQueue::deinit() noexcept {

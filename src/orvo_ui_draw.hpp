@@ -18,6 +18,13 @@
 
 namespace orvo_ui {
 
+struct Color;
+
+namespace detail {
+/// Color::lerp outside constant evaluation, compiled with the library's flags.
+Color lerpColor(Color a, Color b, float t) noexcept;
+}  // namespace detail
+
 /// A colour of four 32-bit floats; 1.0 is full intensity (for `a`, fully opaque). Never clamped.
 struct Color {
     float r;
@@ -32,9 +39,14 @@ struct Color {
 
     /// a + t * (b - a) per component (r, g, b, then a), each step in 32-bit floats; `t` is not
     /// clamped, and at t = 1 the result is a + (b - a), which need not equal b.
+    /// Exact whatever flags the host compiles it with (see orvo_ui_transform.hpp).
     static constexpr Color lerp(Color a, Color b, float t) noexcept {
-        return Color{a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b),
-                     a.a + t * (b.a - a.a)};
+        if consteval {
+            return Color{a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b),
+                         a.a + t * (b.a - a.a)};
+        } else {
+            return detail::lerpColor(a, b, t);
+        }
     }
 };
 
@@ -124,13 +136,7 @@ struct DrawQueue {
 
     /// Appends a copy of `cmd`. Fails only with OutOfMemory when larger storage cannot be
     /// obtained; the queue is then exactly as before (length, commands and storage).
-    std::expected<void, Error> push(DrawCommand cmd) noexcept {
-        if (commands.size() < commands.capacity()) [[likely]] {
-            commands.push_back(cmd);
-            return {};
-        }
-        return pushGrowing(cmd);
-    }
+    std::expected<void, Error> push(DrawCommand cmd) noexcept;
 
     /// The number of queued commands (not the capacity).
     std::uint64_t len() const noexcept { return commands.size(); }
@@ -145,9 +151,6 @@ struct DrawQueue {
 
     /// Gives the storage back; the queue is left empty without storage.
     void deinit() noexcept;
-
-  private:
-    std::expected<void, Error> pushGrowing(const DrawCommand& cmd) noexcept;
 };
 
 /// Snaps `coord` to the pixel grid of `scale`: round(coord * scale) / scale, halves away from

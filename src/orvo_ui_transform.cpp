@@ -4,6 +4,10 @@
 
 namespace orvo_ui {
 
+Vec2 detail::lerpVec2(Vec2 a, Vec2 b, double t) noexcept {
+    return Vec2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+
 UiTransform2d UiTransform2d::initDefault() noexcept {
     return UiTransform2d{
         .anchors = Anchors::default_(),

@@ -4,9 +4,10 @@
 // radians. Every type here is a plain value; nothing allocates, fails or validates its input: NaN
 // and infinities are carried through the arithmetic, inverted rectangles stay inverted.
 //
-// Results are exact to the last bit on every platform as long as each product and sum is rounded
-// on its own. The library's CMake target passes `-ffp-contract=off` to its users for that reason:
-// the helpers below are inline and are compiled as part of the host's code.
+// Results are exact to the last bit on every platform: each product and sum is rounded on its own.
+// The helpers below give the same bits whatever the host compiles them with (-ffp-contract,
+// -march, optimisation level): where a product feeds a sum, the runtime path calls into the
+// library, whose own sources are built so that no product is fused into a multiply-add.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,13 @@
 namespace orvo_ui {
 
 /// A point, a size (x = width, y = height), per-axis factors or a displacement.
+struct Vec2;
+
+namespace detail {
+/// Vec2::lerp outside constant evaluation, compiled with the library's flags.
+Vec2 lerpVec2(Vec2 a, Vec2 b, double t) noexcept;
+}  // namespace detail
+
 struct Vec2 {
     double x;
     double y;
@@ -24,7 +32,11 @@ struct Vec2 {
     /// a + t * (b - a) per component, in that order of operations; `t` is not clamped, so at t = 1
     /// the result is a + (b - a), which need not equal b.
     static constexpr Vec2 lerp(Vec2 a, Vec2 b, double t) noexcept {
-        return Vec2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        if consteval {
+            return Vec2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        } else {
+            return detail::lerpVec2(a, b, t);
+        }
     }
 };
 
