@@ -643,9 +643,10 @@ TEST(StateActionListDeathTest, ItemsRefusesACountPastTheEightSlots) {
     EXPECT_EQ(list.items().size(), 8u);
     for (const std::uint32_t count : {9u, std::numeric_limits<std::uint32_t>::max()}) {
         list.count = count;
+        // One line and nothing else; under an emulator, its own report of the abort follows.
         EXPECT_DEATH(static_cast<void>(list.items()),
                      "^orvo_ui: invariant violated: StateActionList::items: count exceeds the "
-                     "8 slots\n$");
+                     "8 slots\n(qemu: uncaught target signal [^\n]*\n)?$");
     }
 }
 

@@ -18,7 +18,7 @@ struct RunResult {
 
 RunResult runBadCases(const std::string& filter) {
     const std::string command =
-        std::string(ORVO_UI_BAD_CASES_PATH) + " --gtest_filter='" + filter + "' 2>&1";
+        std::string(ORVO_UI_BAD_CASES_COMMAND) + " --gtest_filter='" + filter + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     RunResult result{-1, {}};

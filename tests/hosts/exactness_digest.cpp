@@ -1,7 +1,9 @@
 // Prints digests of many results of the public headers' inline helpers and of the library's
 // geometry, for values only known at run time. Built by hosts with different compilers and
 // floating-point flags, every build must print the same lines: the helpers' bits must not depend
-// on how the host compiles them. NaNs count as one value, whatever their sign and payload.
+// on how the host compiles them. NaNs count as one value, whatever their sign and payload. The
+// rotated corners use the platform's std::cos and std::sin, so only builds for one platform
+// (one C library) compare them.
 #include <array>
 #include <bit>
 #include <cmath>
@@ -43,6 +45,12 @@ struct Digest {
         add(r.right);
         add(r.bottom);
     }
+    void add(const RectPoints& points) noexcept {
+        add(points.top_left);
+        add(points.top_right);
+        add(points.bottom_left);
+        add(points.bottom_right);
+    }
     void add(Color c) noexcept {
         add(c.r);
         add(c.g);
@@ -82,7 +90,8 @@ int main(int argc, char**) {
     Values values{0x5eed0000u + static_cast<std::uint64_t>(argc)};
     Digest helpers;
     Digest layout;
-    Digest corners;
+    Digest upright;  // corners at rotation 0: cosine 1 and sine 0 on every platform
+    Digest rotated;  // corners at any rotation: the platform's std::cos and std::sin
 
     // The case the exactness promise was first broken on: 2^-54, each step rounded.
     volatile double t_first = 0.1;
@@ -122,14 +131,14 @@ int main(int argc, char**) {
             .scale_to_device = ScaleToDeviceMode::none,
         };
         layout.add(transform.computeLocalRect(r));
-        const RectPoints points = transform.computeTransformedPoints(r);
-        corners.add(points.top_left);
-        corners.add(points.top_right);
-        corners.add(points.bottom_left);
-        corners.add(points.bottom_right);
+        UiTransform2d upright_transform = transform;
+        upright_transform.rotation = 0.0;
+        upright.add(upright_transform.computeTransformedPoints(r));
+        rotated.add(transform.computeTransformedPoints(r));
     }
     helpers.print("helpers");
     layout.print("layout");
-    corners.print("corners");
+    upright.print("upright");
+    rotated.print("rotated");
     return 0;
 }
