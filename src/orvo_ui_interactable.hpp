@@ -137,7 +137,9 @@ using ActionCallback = void (*)(std::uint64_t element_id, Vec2 point);
 void noopActionCallback(std::uint64_t element_id, Vec2 point) noexcept;
 
 /// The interaction record of one widget. Plain public fields that the host may read and write;
-/// it owns no storage and needs no release.
+/// it owns no storage and needs no release. Make it with `init`. A value-initialised one
+/// (`Interactable{}`, designated initialisers) holds the no-op callbacks and zero in every other
+/// field, so it starts disabled.
 ///
 /// The event operations decide only by `is_handling_events`, `is_pressed` and `is_hover`, never
 /// by the stored `state`. A callback runs as the last step of its operation, when every field
@@ -153,14 +155,15 @@ struct Interactable {
     bool is_handling_multi_touch;     ///< carried, read by no operation
     bool is_auto_activation_enabled;  ///< carried, read by no operation
     Vec2 pressed_point;               ///< point of the last accepted press; (0, 0) before the first
-    std::int32_t pressed_multi_touch_index;    ///< carried, read by no operation
-    StateActionList hover_state_actions;       ///< selected on entering hover
-    StateActionList pressed_state_actions;     ///< selected on entering pressed
-    StateActionList disabled_state_actions;    ///< selected on entering disabled
-    ActionCallback hover_start_callback;       ///< must always hold a callable function
-    ActionCallback hover_end_callback;         ///< must always hold a callable function
-    ActionCallback pressed_callback;           ///< must always hold a callable function
-    ActionCallback released_callback;          ///< must always hold a callable function
+    std::int32_t pressed_multi_touch_index;  ///< carried, read by no operation
+    StateActionList hover_state_actions;     ///< selected on entering hover
+    StateActionList pressed_state_actions;   ///< selected on entering pressed
+    StateActionList disabled_state_actions;  ///< selected on entering disabled
+    // The callbacks must always hold a callable function; they start as the no-op one.
+    ActionCallback hover_start_callback = noopActionCallback;
+    ActionCallback hover_end_callback = noopActionCallback;
+    ActionCallback pressed_callback = noopActionCallback;
+    ActionCallback released_callback = noopActionCallback;
     std::string_view hover_start_action;       ///< borrowed; carried, read by no operation
     std::string_view hover_end_action;         ///< borrowed; carried, read by no operation
     std::string_view pressed_action;           ///< borrowed; carried, read by no operation

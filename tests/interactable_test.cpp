@@ -296,6 +296,26 @@ TEST(InteractableInit, HoldsTheInitialValueOfEveryField) {
     EXPECT_EQ(quiet.state, InteractableState::normal);
 }
 
+// Without init the callbacks are still callable: a value-initialised record holds the no-op
+// callbacks, and every event runs through them, disabled (as it starts) and enabled.
+TEST(InteractableInit, ValueInitialisedRecordsHoldTheNoOpCallbacks) {
+    Interactable blank{};
+    Interactable enabled{};
+    enabled.is_handling_events = true;
+    for (Interactable* widget : {&blank, &enabled}) {
+        for (ActionCallback callback : {widget->hover_start_callback, widget->hover_end_callback,
+                                        widget->pressed_callback, widget->released_callback}) {
+            EXPECT_EQ(callback, &noopActionCallback);
+        }
+        widget->handleHoverStart();
+        widget->handlePressed(Vec2::init(1, 2));
+        widget->handleReleased(Vec2::init(1, 2));
+        widget->handleHoverEnd();
+    }
+    EXPECT_EQ(blank.state, InteractableState::disabled);
+    EXPECT_EQ(enabled.state, InteractableState::normal);
+}
+
 TEST_F(InteractableTest, AnyElementIdReachesTheCallbacksUnchanged) {
     for (const std::uint64_t id : {std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max()}) {
         call_log.clear();
