@@ -152,12 +152,26 @@ void UiCanvas::updateLayout() noexcept {
     }
     detail::ParentIndex index(std::span<const UiElement>(data, count));
     if (index.build()) {
+        // As above, elements are checked as they are laid out: [clean_from, i] is a stretch in
+        // which element j holds base + j and no outlier shares its id, so each is the first
+        // holding its id. A parent there is taken without a look at it; others go to the index.
+        const std::uint64_t base = index.base();
+        std::size_t clean_from = i;
         for (; i < count; ++i) {
             UiElement& element = data[i];
+            const std::uint64_t slot_id = base + static_cast<std::uint64_t>(i);
+            if (element.id != slot_id || index.mayBeOutlier(slot_id)) {
+                clean_from = i + 1;
+            }
             const Rect* parent_rect = &viewport;
-            if (element.parent_id != 0) {
-                if (const std::size_t at = index.find(element.parent_id);
-                    at != detail::ParentIndex::not_found) {
+            if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
+                // Wraps around below clean_from, which then fails the test.
+                const std::uint64_t from_clean = parent_id - base - clean_from;
+                if (from_clean <= i - clean_from && clean_from <= i) {
+                    parent_rect =
+                        &data[clean_from + static_cast<std::size_t>(from_clean)].computed_rect;
+                } else if (const std::size_t at = index.find(parent_id);
+                           at != detail::ParentIndex::not_found) {
                     parent_rect = &data[at].computed_rect;
                 }
             }

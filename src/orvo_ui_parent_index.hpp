@@ -50,24 +50,28 @@ class ParentIndex {
     /// How many outliers `build` set apart.
     std::size_t outliers() const noexcept { return outlier_count_; }
 
-  private:
-    struct Outlier {
-        std::uint64_t id;
-        std::size_t index;
-    };
+    /// The offset between ids and indices that the ordered elements mostly keep: an element with
+    /// id `base() + i` at index i is the first holding its id unless an outlier holds it too.
+    std::uint64_t base() const noexcept { return base_; }
 
-    static constexpr unsigned filter_bits_log2 = 12;
-    static constexpr std::size_t filter_words = (std::size_t{1} << filter_bits_log2) / 64;
-
-    static unsigned filterBit(std::uint64_t id) noexcept {
-        return static_cast<unsigned>((id * 0x9E3779B97F4A7C15u) >> (64 - filter_bits_log2));
-    }
     /// False: no outlier holds `id`. True: one may.
     bool mayBeOutlier(std::uint64_t id) const noexcept {
         const unsigned bit = filterBit(id);
         return ((filter_[bit / 64] >> (bit % 64)) & 1u) != 0;
     }
 
+  private:
+    struct Outlier {
+        std::uint64_t id;
+        std::size_t index;
+    };
+
+    static constexpr unsigned filter_bits_log2 = 13;
+    static constexpr std::size_t filter_words = (std::size_t{1} << filter_bits_log2) / 64;
+
+    static unsigned filterBit(std::uint64_t id) noexcept {
+        return static_cast<unsigned>((id * 0x9E3779B97F4A7C15u) >> (64 - filter_bits_log2));
+    }
     [[gnu::noinline]] std::size_t findSlow(std::uint64_t id) const noexcept {
         const std::uint64_t slot = id - base_;
         const bool at_slot =
@@ -137,6 +141,28 @@ inline bool ParentIndex::build() noexcept {
     };
 
     for (std::size_t i = 0; i < count; ++i) {
+        if (recent_count > 0) {
+            // Most elements hold the id after the newest ordered one, as the canvas handed out.
+            const std::size_t run_begin = i;
+            for (std::uint64_t next_id = idAt(recentIndex(0)) + 1;
+                 i < count && idAt(i) == next_id && next_id != 0; ++i, ++next_id) {
+            }
+            if (i != run_begin) {
+                const std::size_t run = i - run_begin;
+                for (std::size_t k = run - std::min(run, depth); k < run; ++k) {
+                    newest = (newest + 1) % depth;
+                    recent[newest] = run_begin + k;
+                }
+                recent_count = std::min(recent_count + run, depth);
+                ordered_count += run;
+                if (offset(run_begin) != base_) {
+                    off_slot += run;  // one offset for the whole run
+                }
+                if (i == count) {
+                    break;
+                }
+            }
+        }
         const std::uint64_t id = idAt(i);
         if (id == 0) {
             continue;
