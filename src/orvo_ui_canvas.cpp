@@ -167,7 +167,7 @@ void UiCanvas::updateLayout() noexcept {
             if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
                 // Wraps around below clean_from, which then fails the test.
                 const std::uint64_t from_clean = parent_id - base - clean_from;
-                if (from_clean <= i - clean_from && clean_from <= i) {
+                if (clean_from <= i && from_clean <= i - clean_from) {
                     parent_rect =
                         &data[clean_from + static_cast<std::size_t>(from_clean)].computed_rect;
                 } else if (const std::size_t at = index.find(parent_id);

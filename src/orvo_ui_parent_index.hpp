@@ -66,7 +66,7 @@ class ParentIndex {
         std::size_t index;
     };
 
-    static constexpr unsigned filter_bits_log2 = 13;
+    static constexpr unsigned filter_bits_log2 = 12;
     static constexpr std::size_t filter_words = (std::size_t{1} << filter_bits_log2) / 64;
 
     static unsigned filterBit(std::uint64_t id) noexcept {
