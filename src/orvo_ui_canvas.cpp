@@ -153,20 +153,24 @@ void UiCanvas::updateLayout() noexcept {
     detail::ParentIndex index(std::span<const UiElement>(data, count));
     if (index.build()) {
         // As above, elements are checked as they are laid out: [clean_from, i] is a stretch in
-        // which element j holds base + j and no outlier shares its id, so each is the first
-        // holding its id. A parent there is taken without a look at it; others go to the index.
-        const std::uint64_t base = index.base();
-        std::size_t clean_from = i;
+        // which element j holds stretch_base + j (a gap in the ids starts a new stretch) and no
+        // outlier shares its id, so each is the first holding its id. A parent there is taken
+        // without a look at it; others go to the index.
+        std::uint64_t stretch_base = 0;
+        std::size_t clean_from = i + 1;
         for (; i < count; ++i) {
             UiElement& element = data[i];
-            const std::uint64_t slot_id = base + static_cast<std::uint64_t>(i);
-            if (element.id != slot_id || index.mayBeOutlier(slot_id)) {
+            if (element.id == 0 || index.mayBeOutlier(element.id)) {
                 clean_from = i + 1;
+            } else if (const std::uint64_t offset = element.id - static_cast<std::uint64_t>(i);
+                       offset != stretch_base || clean_from > i) {
+                stretch_base = offset;
+                clean_from = i;
             }
             const Rect* parent_rect = &viewport;
             if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
                 // Wraps around below clean_from, which then fails the test.
-                const std::uint64_t from_clean = parent_id - base - clean_from;
+                const std::uint64_t from_clean = parent_id - stretch_base - clean_from;
                 if (clean_from <= i && from_clean <= i - clean_from) {
                     parent_rect =
                         &data[clean_from + static_cast<std::size_t>(from_clean)].computed_rect;

@@ -50,11 +50,8 @@ class ParentIndex {
     /// How many outliers `build` set apart.
     std::size_t outliers() const noexcept { return outlier_count_; }
 
-    /// The offset between ids and indices that the ordered elements mostly keep: an element with
-    /// id `base() + i` at index i is the first holding its id unless an outlier holds it too.
-    std::uint64_t base() const noexcept { return base_; }
-
-    /// False: no outlier holds `id`. True: one may.
+    /// False: no outlier holds `id`, so an element holding it is an ordered one, the only one.
+    /// True: an outlier may.
     bool mayBeOutlier(std::uint64_t id) const noexcept {
         const unsigned bit = filterBit(id);
         return ((filter_[bit / 64] >> (bit % 64)) & 1u) != 0;
