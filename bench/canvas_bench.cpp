@@ -1,16 +1,25 @@
-// The canvas's per-frame work against its baselines, measured in the same run:
+// The canvas's per-frame work against its baselines, each pair timed in the same iteration, with
+// the ratio reported as a counter:
 // - updateLayout on a realistic tree (created depth first, every element the child of an earlier
-//   one) against the literal pass (a forward scan per parent) and against the floor: a bare loop
-//   that computes the same rectangles from parent positions worked out beforehand;
+//   one) against the floor: a bare loop over an identical canvas that computes the same
+//   rectangles with the arithmetic written out inline and each parent at a position worked out
+//   beforehand (its results are checked once to be bit-identical). Target: vs_floor <= 1.2.
+// - updateLayout on that tree after the host rewrote 1, 16 or 256 ids (in turn set to 0, set to
+//   another element's id, moved above every other id) against the pass over the tree as
+//   created. Target: vs_as_created <= 3.
+// - the literal pass (a forward scan per parent) on its own, for scale;
 // - a mouse_move that hits nothing against a bare loop reading the same fields of the same array.
 // Each reports its time per element ("per_element"). On a shared machine compare medians of an
 // interleaved run: --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "../tests/canvas_reference.hpp"
@@ -62,15 +71,160 @@ UiCanvas buildTree(std::size_t count) {
     return canvas;
 }
 
-void BM_UpdateLayout(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool sameRects(const UiCanvas& a, const UiCanvas& b) {
+    if (a.elements.size() != b.elements.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.elements.size(); ++i) {
+        if (std::memcmp(&a.elements[i].computed_rect, &b.elements[i].computed_rect, sizeof(Rect)) !=
+            0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Index of each element's parent, or -1 for the viewport: what the floor looks up per element.
+std::vector<std::ptrdiff_t> parentPositions(const UiCanvas& canvas) {
+    std::unordered_map<std::uint64_t, std::ptrdiff_t> first_holder;
+    for (std::size_t i = canvas.elements.size(); i-- > 0;) {
+        first_holder[canvas.elements[i].id] = static_cast<std::ptrdiff_t>(i);
+    }
+    std::vector<std::ptrdiff_t> positions(canvas.elements.size(), -1);
+    for (std::size_t i = 0; i < canvas.elements.size(); ++i) {
+        const std::uint64_t parent_id = canvas.elements[i].parent_id;
+        if (const auto it = first_holder.find(parent_id);
+            parent_id != 0 && it != first_holder.end()) {
+            positions[i] = it->second;
+        }
+    }
+    return positions;
+}
+
+/// The same rectangles as updateLayout, with nothing else: parents at known positions, the edge
+/// arithmetic written out here.
+void floorPass(UiCanvas& canvas, const std::vector<std::ptrdiff_t>& parent_positions) {
+    UiElement* const elements = canvas.elements.data();
+    const std::size_t count = canvas.elements.size();
+    const Rect viewport = canvas.viewport;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::ptrdiff_t p = parent_positions[i];
+        const Rect& parent = p < 0 ? viewport : elements[p].computed_rect;
+        const Anchors& a = elements[i].transform.anchors;
+        const Offsets& o = elements[i].transform.offsets;
+        const double pw = parent.right - parent.left;
+        const double ph = parent.bottom - parent.top;
+        elements[i].computed_rect = Rect{
+            (parent.left + a.left * pw) + o.left,
+            (parent.top + a.top * ph) + o.top,
+            (parent.left + a.right * pw) + o.right,
+            (parent.top + a.bottom * ph) + o.bottom,
+        };
+    }
+}
+
+/// Times `first` and `second` in the same iterations, alternating which runs first; the manual
+/// time is `first`'s and the counter `ratio_name` is first / second.
+template <typename First, typename Second>
+void timePair(benchmark::State& state, const char* ratio_name, First first, Second second) {
+    double first_total = 0;
+    double second_total = 0;
+    bool first_leads = true;
+    for (auto _ : state) {
+        const auto timeFirst = [&] {
+            const Clock::time_point start = Clock::now();
+            first();
+            benchmark::ClobberMemory();
+            const double seconds = secondsSince(start);
+            first_total += seconds;
+            state.SetIterationTime(seconds);
+        };
+        const auto timeSecond = [&] {
+            const Clock::time_point start = Clock::now();
+            second();
+            benchmark::ClobberMemory();
+            second_total += secondsSince(start);
+        };
+        if (first_leads) {
+            timeFirst();
+            timeSecond();
+        } else {
+            timeSecond();
+            timeFirst();
+        }
+        first_leads = !first_leads;
+    }
+    state.counters[ratio_name] = first_total / second_total;
+}
+
+void BM_UpdateLayoutVsFloor(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     UiCanvas canvas = buildTree(count);
-    for (auto _ : state) {
-        canvas.updateLayout();
-        benchmark::DoNotOptimize(canvas.elements.data());
-        benchmark::ClobberMemory();
+    UiCanvas floor_canvas = buildTree(count);
+    const std::vector<std::ptrdiff_t> parent_positions = parentPositions(floor_canvas);
+    canvas.updateLayout();
+    floorPass(floor_canvas, parent_positions);
+    if (!sameRects(canvas, floor_canvas)) {
+        state.SkipWithError("the floor computes other rectangles than updateLayout");
+        return;
     }
+    timePair(
+        state, "vs_floor", [&] { canvas.updateLayout(); },
+        [&] { floorPass(floor_canvas, parent_positions); });
     perElement(state, state.range(0));
+}
+
+enum class Rewrite : std::int64_t { mixed, zero, duplicate, above };
+
+/// Rewrites the ids of `rewrites` distinct elements at random positions. Mixed takes the three
+/// kinds in turn: 0, the id of another element, an id above every other.
+void rewriteIds(UiCanvas& canvas, std::size_t rewrites, Rewrite kind) {
+    std::mt19937_64 rng(99);
+    const std::size_t count = canvas.elements.size();
+    std::vector<bool> taken(count);
+    std::uint64_t above = canvas.next_id + 1000;
+    for (std::size_t r = 0; r < rewrites; ++r) {
+        std::size_t at = 0;
+        do {
+            at = static_cast<std::size_t>(rng() % count);
+        } while (taken[at]);
+        taken[at] = true;
+        const auto turn = static_cast<Rewrite>(1 + static_cast<std::int64_t>(r % 3));
+        switch (kind == Rewrite::mixed ? turn : kind) {
+            case Rewrite::zero:
+                canvas.elements[at].id = 0;
+                break;
+            case Rewrite::duplicate: {
+                std::size_t from = at;
+                while (from == at || taken[from]) {
+                    from = static_cast<std::size_t>(rng() % count);  // an id not rewritten
+                }
+                canvas.elements[at].id = canvas.elements[from].id;
+                break;
+            }
+            default:
+                canvas.elements[at].id = above++;
+                break;
+        }
+    }
+}
+
+void BM_UpdateLayoutRewrittenIds(benchmark::State& state) {
+    constexpr std::size_t count = 100'000;
+    const auto rewrites = static_cast<std::size_t>(state.range(0));
+    UiCanvas rewritten = buildTree(count);
+    rewriteIds(rewritten, rewrites, static_cast<Rewrite>(state.range(1)));
+    UiCanvas as_created = buildTree(count);
+    timePair(
+        state, "vs_as_created", [&] { rewritten.updateLayout(); },
+        [&] { as_created.updateLayout(); });
+    perElement(state, count);
 }
 
 void BM_UpdateLayoutLiteral(benchmark::State& state) {
@@ -79,31 +233,6 @@ void BM_UpdateLayoutLiteral(benchmark::State& state) {
     for (auto _ : state) {
         testing_support::literalUpdateLayout(canvas.elements, canvas.viewport);
         benchmark::DoNotOptimize(canvas.elements.data());
-        benchmark::ClobberMemory();
-    }
-    perElement(state, state.range(0));
-}
-
-void BM_UpdateLayoutFloor(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    UiCanvas canvas = buildTree(count);
-    // Index of each element's parent, or -1 for the viewport.
-    std::vector<std::ptrdiff_t> parent_index(count, -1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const UiElement* parent = canvas.findElement(canvas.elements[i].parent_id);
-        if (canvas.elements[i].parent_id != 0 && parent != nullptr) {
-            parent_index[i] = parent - canvas.elements.data();
-        }
-    }
-    UiElement* const elements = canvas.elements.data();
-    for (auto _ : state) {
-        const Rect viewport = canvas.viewport;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::ptrdiff_t p = parent_index[i];
-            const Rect* parent_rect = p < 0 ? &viewport : &elements[p].computed_rect;
-            elements[i].computed_rect = elements[i].transform.computeLocalRect(*parent_rect);
-        }
-        benchmark::DoNotOptimize(elements);
         benchmark::ClobberMemory();
     }
     perElement(state, state.range(0));
@@ -165,8 +294,23 @@ void BM_MouseMoveMissBareLoop(benchmark::State& state) {
     perElement(state, state.range(0));
 }
 
-BENCHMARK(BM_UpdateLayout)->Arg(1'000)->Arg(10'000)->Arg(100'000);
-BENCHMARK(BM_UpdateLayoutFloor)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+BENCHMARK(BM_UpdateLayoutVsFloor)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+// Arguments: rewritten ids, kind (0 mixed, 1 zero, 2 duplicate, 3 above every other).
+BENCHMARK(BM_UpdateLayoutRewrittenIds)
+    ->ArgNames({"ids", "kind"})
+    ->Args({1, 0})
+    ->Args({1, 2})
+    ->Args({1, 3})
+    ->Args({16, 0})
+    ->Args({256, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 // Quadratic: at 100,000 elements one pass takes seconds, so it runs once.
 BENCHMARK(BM_UpdateLayoutLiteral)->Arg(1'000)->Arg(10'000);
 BENCHMARK(BM_UpdateLayoutLiteral)->Arg(100'000)->Iterations(1);

@@ -1,6 +1,5 @@
 #include "orvo_ui_canvas.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -8,6 +7,8 @@
 
 #include "orvo_ui_append.hpp"
 #include "orvo_ui_invariant.hpp"
+#include "orvo_ui_local_rect.hpp"
+#include "orvo_ui_parent_index.hpp"
 
 namespace orvo_ui {
 
@@ -107,59 +108,10 @@ const UiElement* UiCanvas::findElement(std::uint64_t id) const noexcept {
 
 namespace {
 
-// The layout pass visits the elements in array order and reads each parent's rectangle as it
-// stands at that moment, so its result depends only on which element a parent id resolves to: the
-// first one holding that id. Over a prefix of the array whose ids ascend strictly, an id occurs at
-// most once, and an id found there is its first occurrence in the whole array. In such a prefix
-// the element with id p sits at index p - first_id or before it, and exactly there when no
-// creation failed, so that slot is tried first and a binary search below it is the fallback.
-
-/// Where a parent id resolves to, when the slot test of the pass did not settle it.
-struct ParentSearch {
-    const UiElement* parent;    ///< nullptr: no element holds the id (when `ascending`)
-    std::size_t ascending_end;  ///< the ascending prefix, possibly grown to the whole array
-    bool ascending;             ///< false: the ids stop ascending, only a forward scan can answer
-};
-
-const UiElement* searchAscending(std::span<const UiElement> prefix,
-                                 std::uint64_t parent_id) noexcept {
-    const std::uint64_t first_id = prefix.front().id;
-    if (parent_id < first_id) {
-        return nullptr;
-    }
-    const std::uint64_t slot = parent_id - first_id;
-    std::size_t end = prefix.size();
-    if (slot < end) {
-        if (prefix[slot].id == parent_id) {
-            return &prefix[slot];
-        }
-        end = static_cast<std::size_t>(slot);  // ids grow by at least 1 per index
-    }
-    const auto last = prefix.begin() + static_cast<std::ptrdiff_t>(end);
-    const auto it = std::lower_bound(
-        prefix.begin(), last, parent_id,
-        [](const UiElement& element, std::uint64_t id) { return element.id < id; });
-    return it != last && it->id == parent_id ? &*it : nullptr;
-}
-
-/// Resolves `parent_id` (not 0) when it is not at its slot in the ascending prefix
-/// [0, ascending_end). An id missing from the prefix may still come later, so the rest of the
-/// array is checked, at most once per pass: afterwards the prefix is the whole array.
-[[gnu::noinline]] ParentSearch searchParent(std::span<const UiElement> elements,
-                                            std::size_t ascending_end,
-                                            std::uint64_t parent_id) noexcept {
-    if (const UiElement* found = searchAscending(elements.first(ascending_end), parent_id)) {
-        return {found, ascending_end, true};
-    }
-    if (ascending_end == elements.size()) {
-        return {nullptr, ascending_end, true};
-    }
-    for (std::size_t i = ascending_end; i < elements.size(); ++i) {
-        if (elements[i].id <= elements[i - 1].id) {
-            return {nullptr, ascending_end, false};
-        }
-    }
-    return {searchAscending(elements, parent_id), elements.size(), true};
+/// Computed completely before it is stored: the parent may be the element itself.
+void layOut(UiElement& element, const Rect& parent_rect) noexcept {
+    element.computed_rect =
+        detail::localRect(element.transform.anchors, element.transform.offsets, parent_rect);
 }
 
 }  // namespace
@@ -167,41 +119,69 @@ const UiElement* searchAscending(std::span<const UiElement> prefix,
 void UiCanvas::updateLayout() noexcept {
     UiElement* const data = elements.data();
     const std::size_t count = elements.size();
-    const std::uint64_t first_id = count == 0 ? 0 : data[0].id;
-    std::size_t ascending_end = count == 0 ? 0 : 1;  // ids ascend strictly over [0, ascending_end)
+    if (count == 0) {
+        return;
+    }
+    // As the canvas hands ids out, element i holds first_id + i, so a parent id p sits at index
+    // p - first_id. While that holds up to the element being laid out, a parent in that prefix is
+    // found there with no further test. Anything else (an id gap, a rewritten id, a parent later
+    // in the array) ends this loop and the rest of the pass uses the index below.
+    const std::uint64_t first_id = data[0].id;
+    std::uint64_t expected_id = first_id;
     std::size_t i = 0;
-    for (; i < count; ++i) {
+    for (; i < count; ++i, ++expected_id) {
         UiElement& element = data[i];
-        if (i == ascending_end) {
-            if (element.id <= data[i - 1].id) {
+        if (element.id != expected_id) {
+            break;
+        }
+        const Rect* parent_rect = &viewport;
+        if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
+            // Wraps around for an id below first_id, which then fails the test.
+            const std::uint64_t slot = parent_id - first_id;
+            if (slot > i) {
                 break;
             }
-            ascending_end = i + 1;
+            parent_rect = &data[static_cast<std::size_t>(slot)].computed_rect;
         }
-        // A pointer, not a copy: the rectangle is read once, as the argument below, before the
-        // element's own rectangle is written (which matters when it is its own parent).
-        const Rect* parent_rect = &viewport;
-        const std::uint64_t parent_id = element.parent_id;
-        if (parent_id != 0) {
-            // Wraps around for an id below first_id, which then fails the bound test.
-            const std::uint64_t slot = parent_id - first_id;
-            if (slot < ascending_end && data[slot].id == parent_id) [[likely]] {
-                parent_rect = &data[slot].computed_rect;
-            } else {
-                const ParentSearch search =
-                    searchParent(std::span(data, count), ascending_end, parent_id);
-                if (!search.ascending) {
-                    break;
-                }
-                ascending_end = search.ascending_end;
-                if (search.parent != nullptr) {
-                    parent_rect = &search.parent->computed_rect;
+        layOut(element, *parent_rect);
+    }
+    if (i == count) {
+        return;
+    }
+    detail::ParentIndex index(std::span<const UiElement>(data, count));
+    if (index.build()) {
+        // As above, elements are checked as they are laid out: [clean_from, i] is a stretch in
+        // which element j holds stretch_base + j (a gap in the ids starts a new stretch) and no
+        // outlier shares its id, so each is the first holding its id. A parent there is taken
+        // without a look at it; others go to the index.
+        std::uint64_t stretch_base = 0;
+        std::size_t clean_from = i + 1;
+        for (; i < count; ++i) {
+            UiElement& element = data[i];
+            if (element.id == 0 || index.mayBeOutlier(element.id)) {
+                clean_from = i + 1;
+            } else if (const std::uint64_t offset = element.id - static_cast<std::uint64_t>(i);
+                       offset != stretch_base || clean_from > i) {
+                stretch_base = offset;
+                clean_from = i;
+            }
+            const Rect* parent_rect = &viewport;
+            if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
+                // Wraps around below clean_from, which then fails the test.
+                const std::uint64_t from_clean = parent_id - stretch_base - clean_from;
+                if (clean_from <= i && from_clean <= i - clean_from) {
+                    parent_rect =
+                        &data[clean_from + static_cast<std::size_t>(from_clean)].computed_rect;
+                } else if (const std::size_t at = index.find(parent_id);
+                           at != detail::ParentIndex::not_found) {
+                    parent_rect = &data[at].computed_rect;
                 }
             }
+            layOut(element, *parent_rect);
         }
-        element.computed_rect = element.transform.computeLocalRect(*parent_rect);
+        return;
     }
-    // The ids do not ascend: the rest of the pass resolves each parent by a forward scan.
+    // Too many ids out of order to index on the stack: each parent is found by a forward scan.
     for (; i < count; ++i) {
         UiElement& element = data[i];
         const Rect* parent_rect = &viewport;
@@ -210,7 +190,7 @@ void UiCanvas::updateLayout() noexcept {
                 parent_rect = &parent->computed_rect;
             }
         }
-        element.computed_rect = element.transform.computeLocalRect(*parent_rect);
+        layOut(element, *parent_rect);
     }
 }
 

@@ -123,7 +123,8 @@ struct UiCanvas {
     /// rectangle in its parent's `computed_rect` as it stands at that moment (already updated when
     /// the parent comes earlier, from before the pass when it comes later or is the element
     /// itself), or in `viewport` when `parent_id` is 0 or names no element. With duplicate ids the
-    /// first element holding the id is the parent. Allocates nothing.
+    /// first element holding the id is the parent. Allocates nothing; takes about 6 KiB of stack
+    /// for the table that indexes ids the host has rewritten.
     void updateLayout() noexcept;
 
     /// Routes one event and returns whether it hovered (mouse_move), pressed (mouse_down) or

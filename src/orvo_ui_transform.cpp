@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "orvo_ui_local_rect.hpp"
+
 namespace orvo_ui {
 
 Vec2 detail::lerpVec2(Vec2 a, Vec2 b, double t) noexcept {
@@ -27,16 +29,7 @@ UiTransform2d UiTransform2d::init(Anchors anchors, Offsets offsets) noexcept {
 }
 
 Rect UiTransform2d::computeLocalRect(Rect parent) const noexcept {
-    // Each product is rounded before it is added, and each sum runs left to right: this is what
-    // makes the edges bit-exact (the build forbids contracting them into fused multiply-adds).
-    const double pw = parent.right - parent.left;
-    const double ph = parent.bottom - parent.top;
-    return Rect{
-        (parent.left + anchors.left * pw) + offsets.left,
-        (parent.top + anchors.top * ph) + offsets.top,
-        (parent.left + anchors.right * pw) + offsets.right,
-        (parent.top + anchors.bottom * ph) + offsets.bottom,
-    };
+    return detail::localRect(anchors, offsets, parent);
 }
 
 namespace {

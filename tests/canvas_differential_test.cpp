@@ -1,9 +1,12 @@
 // The canvas's layout pass against the literal one, on randomized canvases: random trees with
 // earlier, later, own and missing parents, id gaps, ids rewritten by the host (duplicates and 0
 // among them), and NaN and infinite transforms, viewports and starting rectangles. Every
-// rectangle must match bit for bit (NaN-aware, sign-aware).
+// rectangle must match bit for bit (NaN-aware, sign-aware). The pass's parent index is checked
+// on its own against a forward scan, on id arrays rewritten in every way the host can, and at
+// the capacity of its table, where the pass falls back to the forward scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -11,6 +14,7 @@
 
 #include "canvas_reference.hpp"
 #include "orvo_ui_canvas.hpp"
+#include "orvo_ui_parent_index.hpp"
 #include "test_support.hpp"
 
 namespace orvo_ui {
@@ -157,6 +161,248 @@ TEST(UiCanvasLayoutDifferential, MatchesTheLiteralPassBitForBit) {
     // Both ways of resolving parents were exercised.
     EXPECT_GT(ascending, 1000);
     EXPECT_GT(not_ascending, 300);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parent index
+
+using detail::ParentIndex;
+constexpr std::uint64_t max_id = std::numeric_limits<std::uint64_t>::max();
+
+std::vector<UiElement> elementsWithIds(const std::vector<std::uint64_t>& ids) {
+    std::vector<UiElement> elements;
+    elements.reserve(ids.size());
+    for (const std::uint64_t id : ids) {
+        elements.push_back(UiElement::init(id, "e"));
+    }
+    return elements;
+}
+
+std::size_t firstHolder(const std::vector<UiElement>& elements, std::uint64_t id) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].id == id) {
+            return i;
+        }
+    }
+    return ParentIndex::not_found;
+}
+
+/// Ascending ids from `first`, with a gap now and then when `gaps` (failed creations).
+std::vector<std::uint64_t> handedOut(RandomCanvas& random, std::size_t count, std::uint64_t first,
+                                     bool gaps) {
+    std::vector<std::uint64_t> ids(count);
+    std::uint64_t next = first;
+    for (std::uint64_t& id : ids) {
+        if (gaps && random.chance(0.05)) {
+            next += 1 + random.below(3);
+        }
+        id = next++;
+    }
+    return ids;
+}
+
+/// One host write of the kinds the index must sort out, at `at`; `run` > 1 writes that many
+/// neighbouring ids in one go.
+enum class IdWrite { zero, earlier_id, later_id, above_all, below_all, arbitrary, swap, count };
+
+void writeIds(RandomCanvas& random, std::vector<std::uint64_t>& ids, std::size_t at, IdWrite kind,
+              std::size_t run, std::uint64_t& above) {
+    const std::size_t n = ids.size();
+    for (std::size_t k = at; k < std::min(n, at + run); ++k) {
+        switch (kind) {
+            case IdWrite::zero:
+                ids[k] = 0;
+                break;
+            case IdWrite::earlier_id:
+                ids[k] = ids[random.below(k + 1)];
+                break;
+            case IdWrite::later_id:
+                ids[k] = ids[k + random.below(n - k)];
+                break;
+            case IdWrite::above_all:
+                ids[k] = random.chance(0.5) ? above++ : max_id - random.below(run);
+                break;
+            case IdWrite::below_all:
+                ids[k] = 1 + random.below(2);
+                break;
+            case IdWrite::arbitrary:
+                ids[k] = random.below(ids.back() + 10);
+                break;
+            case IdWrite::swap:
+            case IdWrite::count:
+                std::swap(ids[k], ids[random.below(n)]);
+                break;
+        }
+    }
+}
+
+/// Every id that matters: those held, their neighbours, those written over, and a few others.
+void expectFindsLikeAForwardScan(const std::vector<UiElement>& elements, const ParentIndex& index,
+                                 RandomCanvas& random) {
+    std::vector<std::uint64_t> queries = {1, 2, max_id, max_id - 1};
+    for (const UiElement& element : elements) {
+        queries.insert(queries.end(), {element.id - 1, element.id, element.id + 1});
+    }
+    for (int k = 0; k < 20; ++k) {
+        queries.push_back(random.below(max_id));
+    }
+    for (const std::uint64_t id : queries) {
+        if (id != 0) {
+            ASSERT_EQ(index.find(id), firstHolder(elements, id)) << "id " << id;
+        }
+    }
+}
+
+TEST(ParentIndex, FindsTheFirstHolderOfEveryIdAfterAnyRewrite) {
+    int indexed_with_outliers = 0;
+    int over_capacity = 0;
+    for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        RandomCanvas random(seed);
+        const bool big = seed % 10 == 0;
+        const std::size_t count = 1 + random.below(big ? 1500 : 300);
+        // Ids near the top of the range make id - index and the slots wrap around.
+        const std::uint64_t first = random.chance(0.2) ? max_id - random.below(2 * count) : 1;
+        std::vector<std::uint64_t> ids = handedOut(random, count, first, random.chance(0.3));
+        std::uint64_t above = ids.back() + 1;
+        const std::uint64_t writes = random.below(big && random.chance(0.5) ? 600 : 12);
+        for (std::uint64_t w = 0; w < writes; ++w) {
+            const auto kind = static_cast<IdWrite>(random.below(std::size_t(IdWrite::count)));
+            const std::size_t run = random.chance(0.2) ? 2 + random.below(10) : 1;
+            writeIds(random, ids, random.below(count), kind, run, above);
+        }
+        const std::vector<UiElement> elements = elementsWithIds(ids);
+        ParentIndex index(elements);
+        if (!index.build()) {
+            ++over_capacity;
+            continue;
+        }
+        indexed_with_outliers += index.outliers() > 0;
+        ASSERT_NO_FATAL_FAILURE(expectFindsLikeAForwardScan(elements, index, random));
+    }
+    EXPECT_GT(indexed_with_outliers, 500);
+    EXPECT_GT(over_capacity, 10);
+}
+
+struct IsolatedWriteCase {
+    const char* name;
+    IdWrite kind;
+    std::size_t run;       ///< neighbouring ids written together
+    std::size_t outliers;  ///< what each such write may cost the table
+};
+
+// Rewrites far apart from each other take one table entry per id written, zeros none, so the
+// table holds as many rewritten ids as its capacity; a run of ids moved above the rest costs its
+// length, up to the depth the index looks back.
+TEST(ParentIndex, EachIsolatedRewriteCostsOneEntryAtMost) {
+    const IsolatedWriteCase cases[] = {
+        {"zero", IdWrite::zero, 1, 0},
+        {"zeros", IdWrite::zero, 6, 0},
+        {"earlier id", IdWrite::earlier_id, 1, 1},
+        {"later id", IdWrite::later_id, 1, 1},
+        {"above all", IdWrite::above_all, 1, 1},
+        {"three above all", IdWrite::above_all, 3, 3},
+        {"seven above all", IdWrite::above_all, 7, 7},
+        {"below all", IdWrite::below_all, 1, 1},
+    };
+    for (const IsolatedWriteCase& c : cases) {
+        for (const bool gaps : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (gaps ? ", with gaps" : ""));
+            RandomCanvas random(7);
+            const std::size_t spacing = c.run + 12;
+            const std::size_t writes = 40;
+            std::vector<std::uint64_t> ids = handedOut(random, writes * spacing, 1, gaps);
+            std::uint64_t above = ids.back() + 1;
+            for (std::size_t w = 0; w < writes; ++w) {
+                // Within each block of `spacing` elements, clear of its edges.
+                writeIds(random, ids, w * spacing + 3 + random.below(spacing - c.run - 6), c.kind,
+                         c.run, above);
+            }
+            const std::vector<UiElement> elements = elementsWithIds(ids);
+            ParentIndex index(elements);
+            ASSERT_TRUE(index.build());
+            EXPECT_LE(index.outliers(), writes * c.outliers);
+            ASSERT_NO_FATAL_FAILURE(expectFindsLikeAForwardScan(elements, index, random));
+        }
+    }
+}
+
+/// A tree as a UI builds it (each element the child of an open ancestor), with some parents
+/// later, missing or the element itself, and ids of isolated elements rewritten: `outliers` of
+/// them to other elements' ids or above every other, as many again to 0.
+UiCanvas rewrittenTree(RandomCanvas& random, std::size_t count, std::size_t outliers, bool gaps) {
+    UiCanvas canvas =
+        UiCanvas::init(std::pmr::new_delete_resource(), Rect::fromSize(0, 0, 800, 600));
+    std::vector<std::uint64_t> open;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (gaps && random.chance(0.02)) {
+            canvas.next_id += 1 + random.below(3);
+        }
+        if (open.size() > 1 && random.chance(0.25)) {
+            open.resize(1 + random.below(open.size() - 1));
+        }
+        std::uint64_t parent = open.empty() ? 0 : open.back();
+        if (random.chance(0.05)) {
+            parent = canvas.next_id + random.below(3);  // itself or later
+        }
+        const std::uint64_t id = canvas.createChild(parent, "e").value();
+        random.setUp(canvas.elements.back());
+        if (open.size() < 12 && random.chance(0.6)) {
+            open.push_back(id);
+        }
+    }
+    // Isolated positions: one in each block of 4, at most one write per block.
+    std::vector<std::size_t> blocks(count / 4);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        blocks[b] = b;
+    }
+    std::shuffle(blocks.begin(), blocks.end(), std::mt19937_64(random.below(max_id)));
+    std::uint64_t above = canvas.next_id + 100;
+    for (std::size_t w = 0; w < 2 * outliers && w < blocks.size(); ++w) {
+        UiElement& element = canvas.elements[blocks[w] * 4 + 1];
+        switch (w % 4) {
+            case 0:
+            case 2:
+                element.id = 0;
+                break;
+            case 1:  // the id of an element that keeps it (none at 1 mod 4 is written)
+                element.id = canvas.elements[4 * random.below(count / 4)].id;
+                break;
+            default:
+                element.id = above++;
+                break;
+        }
+    }
+    return canvas;
+}
+
+// Right at the table's capacity the pass still indexes; one past it, it scans. Both match the
+// literal pass, with ids handed out densely (parents found at their slots) and with gaps
+// (parents found by binary search), and on canvases whose rewrites all fit easily.
+TEST(UiCanvasLayoutDifferential, RewrittenIdsAtTheIndexCapacityMatchTheLiteralPass) {
+    constexpr std::size_t capacity = ParentIndex::capacity;
+    const std::size_t outlier_counts[] = {1, 16, capacity - 1, capacity, capacity + 1};
+    for (const std::size_t outliers : outlier_counts) {
+        for (const bool gaps : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << outliers << " outliers" << (gaps ? ", gaps" : ""));
+            RandomCanvas random(outliers * 2 + gaps);
+            UiCanvas canvas = rewrittenTree(random, 2 * 4 * capacity + 200, outliers, gaps);
+            ParentIndex index(canvas.elements);
+            const bool indexed = index.build();
+            EXPECT_EQ(indexed, outliers <= capacity);
+
+            std::vector<UiElement> reference(canvas.elements.begin(), canvas.elements.end());
+            for (int pass = 0; pass < 2; ++pass) {
+                canvas.updateLayout();
+                testing_support::literalUpdateLayout(reference, canvas.viewport);
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    ASSERT_TRUE(testing_support::sameValue(canvas.elements[i].computed_rect,
+                                                           reference[i].computed_rect))
+                        << "pass " << pass << ", element " << i;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

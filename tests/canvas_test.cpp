@@ -424,12 +424,16 @@ TEST_F(CanvasTest, LayoutPropagatesNanAndInfinity) {
 }
 
 TEST_F(CanvasTest, LayoutAllocatesNothing) {
-    for (int i = 0; i < 100; ++i) {
-        createChild(static_cast<std::uint64_t>(i * 7 % 120));
+    for (int i = 0; i < 1000; ++i) {
+        createChild(static_cast<std::uint64_t>(i * 7 % 1200));
     }
     const std::uint64_t before = memory.allocationCount();
     canvas.updateLayout();
-    canvas.elements[50].id = 3;  // no longer ascending: the scanning path
+    canvas.elements[50].id = 3;  // no longer ascending: the parents are indexed
+    canvas.updateLayout();
+    for (std::size_t i = 2; i < canvas.elements.size(); i += 2) {
+        canvas.elements[i].id = 3;  // more ids out of order than the index holds: scanned
+    }
     canvas.updateLayout();
     EXPECT_EQ(memory.allocationCount(), before);
 }
