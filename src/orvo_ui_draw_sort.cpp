@@ -399,6 +399,24 @@ void mergeRuns(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexc
     }
 }
 
+/// Sorts [first, last), of which [first, sorted_end) is already ascending: halves of equal length
+/// are sorted depth first, so that the smaller merges run while their records are still in
+/// cache, down to ranges of at most block_len, then merged.
+void sortRange(DrawCommand* first, DrawCommand* sorted_end, DrawCommand* last) noexcept {
+    if (sorted_end >= last) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(last - first);
+    if (count <= block_len) {
+        sortBlock(first, count);
+        return;
+    }
+    DrawCommand* const middle = first + count / 2;
+    sortRange(first, sorted_end, middle);
+    sortRange(middle, std::max(sorted_end, middle), last);
+    mergeRuns(first, middle, last);
+}
+
 }  // namespace
 
 void stableSortByDrawOrder(std::span<DrawCommand> commands) noexcept {
@@ -408,10 +426,13 @@ void stableSortByDrawOrder(std::span<DrawCommand> commands) noexcept {
     }
     DrawCommand* const base = commands.data();
 
-    // The leading run: ascending ends the sort when it spans the queue; a non-ascending one is
-    // reversed stably.
+    // The leading run, its direction set by the first two unequal keys: ascending ends the sort
+    // when it spans the queue; a non-ascending one is reversed stably.
     std::size_t run = 1;
-    if (less(base[1], base[0])) {
+    while (run < count && !less(base[run], base[run - 1]) && !less(base[run - 1], base[run])) {
+        ++run;
+    }
+    if (run < count && less(base[run], base[run - 1])) {
         while (run < count && !less(base[run - 1], base[run])) {
             ++run;
         }
@@ -425,18 +446,7 @@ void stableSortByDrawOrder(std::span<DrawCommand> commands) noexcept {
         return;
     }
 
-    for (std::size_t begin = 0; begin < count; begin += block_len) {
-        const std::size_t end = std::min(begin + block_len, count);
-        if (end > run) {
-            sortBlock(base + begin, end - begin);
-        }
-    }
-    for (std::size_t width = block_len; width < count; width *= 2) {
-        for (std::size_t begin = 0; begin + width < count; begin += 2 * width) {
-            mergeRuns(base + begin, base + begin + width,
-                      base + std::min(begin + 2 * width, count));
-        }
-    }
+    sortRange(base, base + run, base + count);
 }
 
 }  // namespace orvo_ui::detail
