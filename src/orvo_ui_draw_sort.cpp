@@ -253,6 +253,21 @@ ORVO_UI_SCRATCH_STEP void mergeThroughScratch(DrawCommand* first, DrawCommand* m
     }
 }
 
+/// The set bits of `bits`. std::popcount is a library call wherever the popcnt instruction is not
+/// known at compile time; this stays inline, a dozen register steps.
+#if defined(__POPCNT__) || defined(_MSC_VER)
+inline std::size_t countOnes(std::uint64_t bits) noexcept {
+    return static_cast<std::size_t>(std::popcount(bits));
+}
+#else
+inline std::size_t countOnes(std::uint64_t bits) noexcept {
+    bits -= (bits >> 1) & 0x5555'5555'5555'5555u;
+    bits = (bits & 0x3333'3333'3333'3333u) + ((bits >> 2) & 0x3333'3333'3333'3333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f'0f0f'0f0f'0f0fu;
+    return static_cast<std::size_t>((bits * 0x0101'0101'0101'0101u) >> 56);
+}
+#endif
+
 /// Which side each output position of a merge takes from, with what a cycle walk needs.
 struct MergePlan {
     std::array<std::uint64_t, plan_words> from_right;    ///< bit k: position k takes a right record
@@ -296,7 +311,7 @@ ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
     std::uint16_t running = 0;
     for (std::size_t w = 0; w < words; ++w) {
         plan.right_before[w] = running;
-        running = static_cast<std::uint16_t>(running + std::popcount(plan.from_right[w]));
+        running = static_cast<std::uint16_t>(running + countOnes(plan.from_right[w]));
     }
 
     // The record that belongs at output position k: the (k - r)-th left record or the r-th right
@@ -305,7 +320,7 @@ ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
         const std::uint64_t bits = plan.from_right[k >> 6];
         const std::uint64_t below = bits & ((std::uint64_t{1} << (k & 63)) - 1);
         const std::size_t rights_before =
-            plan.right_before[k >> 6] + static_cast<std::size_t>(std::popcount(below));
+            plan.right_before[k >> 6] + countOnes(below);
         return ((bits >> (k & 63)) & 1) != 0
                    ? static_cast<std::size_t>(middle - first) + rights_before
                    : k - rights_before;
