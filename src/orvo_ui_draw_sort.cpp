@@ -29,16 +29,13 @@
 namespace orvo_ui::detail {
 namespace {
 
-constexpr std::size_t scratch_bytes = 15 * 1024;
-/// Commands per block of the first pass: one packed 64-bit pair each.
-constexpr std::size_t block_len = scratch_bytes / sizeof(std::uint64_t);
-/// Whole records the scratch holds, for merges and rotations with one short side.
-constexpr std::size_t buffer_records = scratch_bytes / sizeof(DrawCommand);
+constexpr std::size_t scratch_bytes = sort_scratch_bytes;
+constexpr std::size_t block_len = sort_block_len;
+constexpr std::size_t buffer_records = sort_buffer_records;
 /// 64-bit words of each bit set of a merge plan: source bits, done bits and a 16-bit count of
-/// source bits before each word, 18 bytes per 64 positions.
-constexpr std::size_t plan_words =
-    scratch_bytes / (2 * sizeof(std::uint64_t) + sizeof(std::uint16_t));
-constexpr std::size_t plan_capacity = plan_words * 64;
+/// source bits before each word.
+constexpr std::size_t plan_words = sort_plan_capacity / 64;
+constexpr std::size_t plan_capacity = sort_plan_capacity;
 
 // A position within a block fits the low half of a pair.
 static_assert(block_len <= std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1);
@@ -181,9 +178,6 @@ ORVO_UI_SCRATCH_STEP DrawCommand* rotateRecords(DrawCommand* first, DrawCommand*
     const auto left = static_cast<std::size_t>(middle - first);
     const auto right = static_cast<std::size_t>(last - middle);
     DrawCommand* const result = first + right;
-    if (left == 0 || right == 0) {
-        return left == 0 ? last : first;
-    }
     if (std::min(left, right) <= buffer_records) {
         std::array<DrawCommand, buffer_records> buffer;
         if (left <= right) {
@@ -277,8 +271,8 @@ struct MergePlan {
 static_assert(sizeof(MergePlan) <= scratch_bytes);
 
 /// Merges the sorted runs [first, middle) and [middle, last), at most plan_capacity records in
-/// all: a pass over the keys writes the plan, then every misplaced record moves once along the
-/// cycles of the permutation the plan describes.
+/// all, the last left record above every right one: a pass over the keys writes the plan, then
+/// every record moves once along the cycles of the permutation the plan describes.
 ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
                                       DrawCommand* last) noexcept {
     MergePlan plan;
@@ -302,11 +296,10 @@ ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
         }
         ++position;
     }
+    // The merges given here end with a left record (the last left key is above every right
+    // one), so the left run is the one left over, and its positions take no right record.
     if ((position & 63) != 0) {
         plan.from_right[position >> 6] = word;
-    }
-    for (; right != last; ++right, ++position) {
-        plan.from_right[position >> 6] |= std::uint64_t{1} << (position & 63);
     }
     std::uint16_t running = 0;
     for (std::size_t w = 0; w < words; ++w) {
@@ -337,9 +330,6 @@ ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
             const std::size_t start = w * 64 + static_cast<std::size_t>(std::countr_zero(pending));
             std::size_t from = source(start);
             markDone(start);
-            if (from == start) {
-                continue;
-            }
             const DrawCommand held = first[start];
             // The walk jumps around the range; a second cursor some steps ahead on the same cycle
             // fetches the records before the walk reaches them.
