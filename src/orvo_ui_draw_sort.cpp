@@ -404,6 +404,25 @@ void mergeRuns(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexc
     }
 }
 
+/// The end of the ascending run that [base, base + run) begins (by draw order, the order of
+/// `less`). Four steps at a time with one branch, about as fast as a bare pass over the keys.
+std::size_t ascendingRun(const DrawCommand* base, std::size_t run, std::size_t count) noexcept {
+    for (; run + 4 <= count; run += 4) {
+        const std::int32_t k0 = base[run - 1].draw_order;
+        const std::int32_t k1 = base[run].draw_order;
+        const std::int32_t k2 = base[run + 1].draw_order;
+        const std::int32_t k3 = base[run + 2].draw_order;
+        const std::int32_t k4 = base[run + 3].draw_order;
+        if ((k1 < k0) | (k2 < k1) | (k3 < k2) | (k4 < k3)) {
+            break;
+        }
+    }
+    while (run < count && !less(base[run], base[run - 1])) {
+        ++run;
+    }
+    return run;
+}
+
 /// Sorts [first, last), of which [first, sorted_end) is already ascending: halves of equal length
 /// are sorted depth first, so that the smaller merges run while their records are still in
 /// cache, down to ranges of at most block_len, then merged.
@@ -443,9 +462,7 @@ void stableSortByDrawOrder(std::span<DrawCommand> commands) noexcept {
         }
         reverseStably(base, base + run);
     } else {
-        while (run < count && !less(base[run], base[run - 1])) {
-            ++run;
-        }
+        run = ascendingRun(base, run, count);
     }
     if (run == count) {
         return;
