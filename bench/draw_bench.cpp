@@ -49,8 +49,7 @@ struct Peer {
 };
 
 const Peer peers[] = {
-    {"vs_stable_sort",
-     [](Commands& c) { std::stable_sort(c.begin(), c.end(), lessThan); }},
+    {"vs_stable_sort", [](Commands& c) { std::stable_sort(c.begin(), c.end(), lessThan); }},
 #if defined(ORVO_UI_BENCH_BOOST_SORT)
     {"vs_spinsort", [](Commands& c) { boost::sort::spinsort(c.begin(), c.end(), lessThan); }},
     {"vs_flat_stable_sort",

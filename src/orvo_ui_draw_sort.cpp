@@ -312,8 +312,7 @@ ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
     const auto source = [&plan, first, middle](std::size_t k) noexcept -> std::size_t {
         const std::uint64_t bits = plan.from_right[k >> 6];
         const std::uint64_t below = bits & ((std::uint64_t{1} << (k & 63)) - 1);
-        const std::size_t rights_before =
-            plan.right_before[k >> 6] + countOnes(below);
+        const std::size_t rights_before = plan.right_before[k >> 6] + countOnes(below);
         return ((bits >> (k & 63)) & 1) != 0
                    ? static_cast<std::size_t>(middle - first) + rights_before
                    : k - rights_before;

@@ -11,7 +11,7 @@
 namespace orvo_ui::detail {
 
 /// Stack scratch of each step of the sort; no step holds one while another runs.
-inline constexpr std::size_t sort_scratch_bytes = 15 * 1024;
+inline constexpr std::size_t sort_scratch_bytes = std::size_t{15} * 1024;
 /// Longest range the first pass orders as one block, through a packed 64-bit pair per record.
 inline constexpr std::size_t sort_block_len = sort_scratch_bytes / sizeof(std::uint64_t);
 /// Whole records the scratch holds: a merge or rotation with a side this short goes through it.

@@ -361,13 +361,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DrawQueueSortMatchesStableSort,
                                               block_len, block_len + 1, 2 * block_len,
                                               2 * block_len + 1, 4 * block_len + 3, 10000, 40000)),
                          sortCaseName);
-INSTANTIATE_TEST_SUITE_P(Largest, DrawQueueSortMatchesStableSort,
-                         testing::Combine(testing::Values(KeyFamily::random,
-                                                          KeyFamily::eight_layers,
-                                                          KeyFamily::reversed,
-                                                          KeyFamily::nearly_sorted),
-                                          testing::Values<std::size_t>(2 * plan_capacity + 5)),
-                         sortCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Largest, DrawQueueSortMatchesStableSort,
+    testing::Combine(testing::Values(KeyFamily::random, KeyFamily::eight_layers,
+                                     KeyFamily::reversed, KeyFamily::nearly_sorted),
+                     testing::Values<std::size_t>(2 * plan_capacity + 5)),
+    sortCaseName);
 
 // Two ascending halves of equal length, so that the last step is one merge of exactly the runs
 // given; the records already in place at either end drop out of it first. Every half is longer
@@ -435,8 +434,8 @@ const MergeCase merge_cases[] = {
     {"rotation_whole_halves", plan_capacity,
      [](std::size_t i, std::size_t h) { return index(h + i); }, ascending},
     // The last right key equals the first left one: a tie, so a merge and not a rotation.
-    {"rotation_but_a_tie", block_len,
-     [](std::size_t i, std::size_t h) { return index(h - 1 + i); }, ascending},
+    {"rotation_but_a_tie", block_len, [](std::size_t i, std::size_t h) { return index(h - 1 + i); },
+     ascending},
 };
 
 TEST(DrawQueueSort, MergesOfTwoRunsLikeStableSort) {
