@@ -39,7 +39,7 @@ using selfcheck::LeakCheckingResource;
 // Long enough for merges beyond the sort's plan, which it splits by rotation first.
 constexpr std::size_t kMaxCommands = 2 * detail::sort_plan_capacity + 64;
 /// Records pushed, sorted or compared that one input may cost; the rest of the input is ignored.
-constexpr std::size_t kWorkBudget = 6 * kMaxCommands;
+constexpr std::size_t kWorkBudget = 3 * kMaxCommands;
 
 // Every heap allocation of the process is counted while `g_counting` is set, so that a sort that
 // reaches for a temporary buffer is caught whichever allocator it uses.
