@@ -11,8 +11,8 @@
 //   place at both ends; when every remaining right record belongs before every remaining left
 //   one it is a rotation; if one side fits the scratch it is merged through the scratch; if the
 //   whole rest fits a one-bit-per-position plan (which side each output position takes from),
-//   every record moves once along the plan's cycles; otherwise the merge is split by binary
-//   search and a rotation into two smaller merges.
+//   every record moves once along the plan's cycles; otherwise the merge is cut by binary
+//   search into two smaller merges, put side by side by one rotation.
 // No heap, no failure; each step's stack scratch is at most scratch_bytes plus two records, and
 // no step holds a scratch while another runs. Comparisons O(n log n); record moves O(n log n)
 // while merges fit the plan, O(n log^2 n) beyond.
@@ -170,7 +170,8 @@ ORVO_UI_SCRATCH_STEP void sortBlock(DrawCommand* first, std::size_t count) noexc
     }
 }
 
-/// Rotates [first, last) so that `middle` comes first; returns where `first`'s record went.
+/// Rotates [first, last) so that `middle` comes first, neither side empty; returns where
+/// `first`'s record went.
 /// Through the scratch when one side fits it, else along the rotation's cycles (each record
 /// moves once).
 ORVO_UI_SCRATCH_STEP DrawCommand* rotateRecords(DrawCommand* first, DrawCommand* middle,
@@ -353,6 +354,27 @@ ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
     }
 }
 
+/// How many of the first `output` records of the stable merge of [first, middle) and
+/// [middle, last) come from the left run (a tie takes the left record first).
+std::size_t leftTaken(const DrawCommand* first, const DrawCommand* middle, const DrawCommand* last,
+                      std::size_t output) noexcept {
+    const auto left = static_cast<std::size_t>(middle - first);
+    const auto right = static_cast<std::size_t>(last - middle);
+    // The smallest l whose right partner ends before the left record l: middle[k - l - 1] <
+    // first[l]. Taking more left records only makes that truer.
+    std::size_t low = output > right ? output - right : 0;
+    std::size_t high = std::min(output, left);
+    while (low < high) {
+        const std::size_t l = low + (high - low) / 2;
+        if (less(middle[output - l - 1], first[l])) {
+            high = l;
+        } else {
+            low = l + 1;
+        }
+    }
+    return low;
+}
+
 /// Merges the adjacent sorted runs [first, middle) and [middle, last) in place, stably.
 void mergeRuns(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexcept {
     for (;;) {
@@ -378,17 +400,22 @@ void mergeRuns(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexc
             mergeByPlan(first, middle, last);
             return;
         }
-        // Split the longer run in half, find the matching cut in the other, swap the two inner
-        // pieces: everything left of the new middle now belongs before everything right of it.
-        DrawCommand* left_cut;
-        DrawCommand* right_cut;
-        if (left >= right) {
-            left_cut = first + left / 2;
-            right_cut = lowerBound(middle, last, *left_cut);
-        } else {
-            right_cut = middle + right / 2;
-            left_cut = upperBound(first, middle, *right_cut);
+        // Cut the output in two smaller merges, and rotate the left records that belong after
+        // the cut past the right ones that belong before it. The cut is at the middle of the
+        // output, or after as many records as the left run holds when that rotates fewer
+        // records: runs that barely overlap then rotate just their overlap (at most twice the
+        // shorter run), and each smaller merge has a side no longer than that.
+        const std::size_t total = left + right;
+        std::size_t cut = total / 2;
+        std::size_t cut_left = leftTaken(first, middle, last, cut);
+        const std::size_t other_left = leftTaken(first, middle, last, left);
+        // A cut after k records, l of them left ones, rotates (left - l) + (k - l) records.
+        if (2 * (left - other_left) < left + cut - 2 * cut_left) {
+            cut = left;
+            cut_left = other_left;
         }
+        DrawCommand* const left_cut = first + cut_left;
+        DrawCommand* const right_cut = middle + (cut - cut_left);
         DrawCommand* const new_middle = rotateRecords(left_cut, middle, right_cut);
         // Recurse into the smaller half and continue with the larger one.
         if (new_middle - first < last - new_middle) {

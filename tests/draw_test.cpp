@@ -420,6 +420,14 @@ const MergeCase merge_cases[] = {
          return i < h / 2 ? index(i) - 3 * index(h) : index(i - h / 2) * 2 + 1;
      },
      ascending},
+    // Too long for the plan, the runs overlapping in a few hundred records at the cut only.
+    {"split_barely_overlapping", plan_capacity,
+     [](std::size_t i, std::size_t h) {
+         return i + 100 < h ? index(i) : index(h) + 3 * index(i + 100 - h);
+     },
+     [](std::size_t j, std::size_t h) {
+         return j < 100 ? index(j * (h / 100)) : index(h) + index(j);
+     }},
     // One side just short enough for the scratch, or one record longer.
     {"short_right_through_scratch", block_len, ascending, spreadHead<s>},
     {"short_right_past_scratch", block_len, ascending, spreadHead<s + 1>},
