@@ -1,12 +1,12 @@
-// The draw queue's sort and refill against their standard-library baselines, in one run.
+// The draw queue's sort and refill against their peers and baselines, in one run.
 //
-// Each sort benchmark times, on the same input and in the same iteration, DrawQueue::sort,
-// std::stable_sort, a bare pass that reads every key, and a copy of the array; the counters give
-// the ratios of DrawQueue::sort to each. Targets:
-// - sorted input: <= 1.5x the key pass;
-// - random keys: <= 0.5x std::stable_sort at 1,000, <= 1.0x at 10,000, <= 2.5x at 100,000;
-// - eight layers and nearly sorted input: <= 1.0x std::stable_sort at 10,000;
-// - strictly descending input: <= 1.2x a copy of the array.
+// Each sort benchmark sorts, in the same iteration and always in the queue's own storage (the
+// input copied in untimed before every sort), with DrawQueue::sort, std::stable_sort and, when
+// Boost is found at configure time, boost::sort::spinsort and boost::sort::flat_stable_sort; it
+// also times a bare pass that reads every key. The counters give the ratios of DrawQueue::sort to
+// each. Targets: <= 1.0x every peer at 1,000 to 1,000,000 commands on random keys, eight layers,
+// descending keys in runs of three and nearly sorted keys; <= 0.5x std::stable_sort on 1,000
+// random keys; sorted input <= 1.5x the key pass.
 #include "../tests/std_stable_sort.hpp"  // first: see there
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,11 @@
 #include <cstdint>
 #include <memory_resource>
 #include <vector>
+
+#if defined(ORVO_UI_BENCH_BOOST_SORT)
+#include <boost/sort/flat_stable_sort/flat_stable_sort.hpp>
+#include <boost/sort/spinsort/spinsort.hpp>
+#endif
 
 #include "../tests/draw_sort_inputs.hpp"
 #include "orvo_ui_draw.hpp"
@@ -35,20 +40,35 @@ bool lessThan(const DrawCommand& a, const DrawCommand& b) {
     return DrawQueue::SortContext::lessThan({}, a, b);
 }
 
-void sortAgainstBaselines(benchmark::State& state, KeyFamily family) {
+using Commands = std::pmr::vector<DrawCommand>;
+
+/// One sort under test: its counter name and how it sorts the queue's storage.
+struct Peer {
+    const char* counter;
+    void (*sort)(Commands&);
+};
+
+const Peer peers[] = {
+    {"vs_stable_sort", [](Commands& c) { std::stable_sort(c.begin(), c.end(), lessThan); }},
+#if defined(ORVO_UI_BENCH_BOOST_SORT)
+    {"vs_spinsort", [](Commands& c) { boost::sort::spinsort(c.begin(), c.end(), lessThan); }},
+    {"vs_flat_stable_sort",
+     [](Commands& c) { boost::sort::flat_stable_sort(c.begin(), c.end(), lessThan); }},
+#endif
+};
+constexpr std::size_t peer_count = std::size(peers);
+
+void sortAgainstPeers(benchmark::State& state, KeyFamily family) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::vector<DrawCommand> input =
         orvo_ui::testing_support::makeCommands(orvo_ui::testing_support::makeKeys(family, count));
     DrawQueue queue = DrawQueue::init(std::pmr::new_delete_resource());
     queue.commands.reserve(count);
-    std::vector<DrawCommand> reference;
-    reference.reserve(count);
-    std::vector<DrawCommand> copy(count);
 
     double ours = 0;
-    double stable = 0;
+    double theirs[peer_count] = {};
     double key_pass = 0;
-    double copying = 0;
+    bool sorted = true;
     for (auto _ : state) {
         queue.commands.assign(input.begin(), input.end());
         Clock::time_point start = Clock::now();
@@ -57,12 +77,7 @@ void sortAgainstBaselines(benchmark::State& state, KeyFamily family) {
         const double this_sort = secondsSince(start);
         ours += this_sort;
         state.SetIterationTime(this_sort);
-
-        reference.assign(input.begin(), input.end());
-        start = Clock::now();
-        std::stable_sort(reference.begin(), reference.end(), lessThan);
-        benchmark::ClobberMemory();
-        stable += secondsSince(start);
+        sorted &= std::is_sorted(queue.commands.begin(), queue.commands.end(), lessThan);
 
         start = Clock::now();
         std::int64_t key_sum = 0;
@@ -72,34 +87,38 @@ void sortAgainstBaselines(benchmark::State& state, KeyFamily family) {
         benchmark::DoNotOptimize(key_sum);
         key_pass += secondsSince(start);
 
-        start = Clock::now();
-        std::copy(input.begin(), input.end(), copy.begin());
-        benchmark::ClobberMemory();
-        copying += secondsSince(start);
+        for (std::size_t p = 0; p < peer_count; ++p) {
+            queue.commands.assign(input.begin(), input.end());
+            start = Clock::now();
+            peers[p].sort(queue.commands);
+            benchmark::ClobberMemory();
+            theirs[p] += secondsSince(start);
+        }
     }
-    if (!std::is_sorted(queue.commands.begin(), queue.commands.end(), lessThan)) {
+    if (!sorted) {
         state.SkipWithError("DrawQueue::sort left the queue unsorted");
     }
-    state.counters["vs_stable_sort"] = ours / stable;
+    for (std::size_t p = 0; p < peer_count; ++p) {
+        state.counters[peers[p].counter] = ours / theirs[p];
+    }
     state.counters["vs_key_pass"] = ours / key_pass;
-    state.counters["vs_copy"] = ours / copying;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
 void registerSort(const char* name, KeyFamily family) {
-    benchmark::RegisterBenchmark(name, sortAgainstBaselines, family)
+    benchmark::RegisterBenchmark(name, sortAgainstPeers, family)
         ->RangeMultiplier(10)
-        ->Range(100, 100000)
+        ->Range(1000, 1000000)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
 }
 
 const bool sort_benchmarks_registered = [] {
     registerSort("DrawQueueSort/random", KeyFamily::random);
-    registerSort("DrawQueueSort/sorted", KeyFamily::sorted);
-    registerSort("DrawQueueSort/reversed", KeyFamily::strictly_descending);
     registerSort("DrawQueueSort/eight_layers", KeyFamily::eight_layers);
+    registerSort("DrawQueueSort/descending_ties", KeyFamily::reversed);
     registerSort("DrawQueueSort/nearly_sorted", KeyFamily::nearly_sorted);
+    registerSort("DrawQueueSort/sorted", KeyFamily::sorted);
     return true;
 }();
 

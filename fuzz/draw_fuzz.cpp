@@ -1,8 +1,9 @@
 // Differential fuzzer of the draw queue and pixel snapping.
 //
 // The input bytes drive pushes (single commands from either constructor or filled field by field,
-// and bulk pushes of up to a few thousand commands with constant, ascending, descending, sawtooth
-// or random draw orders, INT32_MIN and INT32_MAX among them), pushes whose allocation fails,
+// and bulk pushes of up to a few thousand commands, or of about each of the sort's capacities,
+// with constant, ascending, descending (strictly or in runs of ties), sawtooth or random draw
+// orders, INT32_MIN and INT32_MAX among them), pushes whose allocation fails,
 // sorts, clears, host writes of queued draw orders and moves of the queue. A copy of the queue is
 // kept in a plain vector and sorted with std::stable_sort; after every step both must hold the
 // same records field by field, bit for bit, in the same order. Every record carries a serial
@@ -24,6 +25,7 @@
 
 #include "fuzz_support.hpp"
 #include "orvo_ui_draw.hpp"
+#include "orvo_ui_draw_sort.hpp"
 #include "same_command.hpp"
 
 namespace {
@@ -34,11 +36,10 @@ using fuzz::sameBits;
 using fuzz::sameValue;
 using selfcheck::LeakCheckingResource;
 
-// Long enough for the sort's largest merges, which split runs by rotation beyond about 14500
-// commands.
-constexpr std::size_t kMaxCommands = 20000;
+// Long enough for merges beyond the sort's plan, which it splits by rotation first.
+constexpr std::size_t kMaxCommands = 2 * detail::sort_plan_capacity + 64;
 /// Records pushed, sorted or compared that one input may cost; the rest of the input is ignored.
-constexpr std::size_t kWorkBudget = 160000;
+constexpr std::size_t kWorkBudget = 3 * kMaxCommands;
 
 // Every heap allocation of the process is counted while `g_counting` is set, so that a sort that
 // reaches for a temporary buffer is caught whichever allocator it uses.
@@ -289,9 +290,14 @@ void push(std::size_t step, Subject& s, const DrawCommand& command, bool fail) {
 void bulkPush(std::size_t step, ByteReader& in, Subject& s) {
     const bool huge = in.u8() >= 240;
     const std::size_t wide = std::size_t{in.u8()} | std::size_t{in.u8()} << 8;
-    const std::size_t wanted = huge ? 15000 + wide % 5000 : wide % 1200 + 1;
+    // A huge push lands within 32 commands of one of the sort's capacities, or of twice one.
+    const std::size_t capacities[] = {detail::sort_block_len, 2 * detail::sort_block_len,
+                                      detail::sort_plan_capacity / 2, detail::sort_plan_capacity,
+                                      2 * detail::sort_plan_capacity};
+    const std::size_t wanted =
+        huge ? capacities[(wide >> 6) % std::size(capacities)] + wide % 64 - 32 : wide % 1200 + 1;
     const std::size_t count = std::min(wanted, kMaxCommands - s.model.size());
-    const std::uint8_t pattern = in.u8() % 6;
+    const std::uint8_t pattern = in.u8() % 7;
     const std::int32_t base = readOrder(in);
     const std::uint32_t range = in.u8() % 16 + 1;
     KeyGenerator keys{in.u64()};
@@ -312,6 +318,10 @@ void bulkPush(std::size_t step, ByteReader& in, Subject& s) {
                 break;
             case 3:  // a sawtooth of equal keys
                 order = static_cast<std::int32_t>(i % range);
+                break;
+            case 6:  // descending in runs of equal keys
+                order = static_cast<std::int32_t>(static_cast<std::uint32_t>(base) -
+                                                  static_cast<std::uint32_t>(i / range));
                 break;
             case 4:  // random within a small range: many equal keys
                 order = static_cast<std::int32_t>(keys.next() % range) - 8;

@@ -20,7 +20,7 @@ enum class KeyFamily {
     strictly_descending,
     eight_layers,        ///< eight distinct keys in random order, as from eight layers
     extremes,            ///< INT32_MIN, INT32_MAX and the keys next to them
-    nearly_sorted,       ///< ascending, then 1% of positions swapped at random
+    nearly_sorted,       ///< ascending, then 0.5% of the records swapped at random, in pairs
     interleaved_halves,  ///< two ascending halves whose keys alternate: one long merge
 };
 
@@ -84,7 +84,7 @@ inline std::vector<std::int32_t> makeKeys(KeyFamily family, std::size_t count,
         }
     }
     if (family == KeyFamily::nearly_sorted && count >= 2) {
-        for (std::size_t swaps = (count + 99) / 100; swaps > 0; --swaps) {
+        for (std::size_t swaps = (count + 399) / 400; swaps > 0; --swaps) {
             std::swap(keys[random() % count], keys[random() % count]);
         }
     }

@@ -14,6 +14,9 @@
 #include "draw_sort_inputs.hpp"
 #include "leak_checking_resource.hpp"
 #include "orvo_ui_draw.hpp"
+#include "orvo_ui_draw_sort.hpp"
+#include "same_command.hpp"
+#include "same_value.hpp"
 #include "test_support.hpp"
 
 namespace orvo_ui {
@@ -292,13 +295,9 @@ TEST(DrawQueue, MoveHandsOverStorageAndAllocator) {
 
 // --- The sort against std::stable_sort -------------------------------------------------------
 
-class DrawQueueSortMatchesStableSort
-    : public testing::TestWithParam<std::tuple<KeyFamily, std::size_t>> {};
-
-TEST_P(DrawQueueSortMatchesStableSort, WithoutAllocating) {
-    const auto [family, count] = GetParam();
-    const std::vector<DrawCommand> input =
-        testing_support::makeCommands(testing_support::makeKeys(family, count));
+/// Sorts `input` in a queue and expects std::stable_sort's result, field by field; also that the
+/// sort allocated nothing.
+void expectSortsLikeStableSort(const std::vector<DrawCommand>& input) {
     std::vector<DrawCommand> expected = input;
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
         return DrawQueue::SortContext::lessThan({}, a, b);
@@ -311,12 +310,13 @@ TEST_P(DrawQueueSortMatchesStableSort, WithoutAllocating) {
     queue.sort();
     EXPECT_EQ(resource.allocationCount(), allocations);
 
-    ASSERT_EQ(queue.len(), count);
+    ASSERT_EQ(queue.len(), input.size());
     std::size_t mismatches = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < input.size(); ++i) {
         const DrawCommand& got = queue.commands[i];
-        if (got.draw_order != expected[i].draw_order ||
-            testing_support::pushIndexOf(got) != testing_support::pushIndexOf(expected[i])) {
+        if (!testing_support::sameCommand(got, expected[i], [](auto x, auto y) {
+                return testing_support::sameValue(x, y);
+            })) {
             if (++mismatches <= 3) {
                 ADD_FAILURE() << "position " << i << ": got order " << got.draw_order
                               << " from push " << testing_support::pushIndexOf(got)
@@ -326,6 +326,15 @@ TEST_P(DrawQueueSortMatchesStableSort, WithoutAllocating) {
         }
     }
     EXPECT_EQ(mismatches, 0u);
+}
+
+class DrawQueueSortMatchesStableSort
+    : public testing::TestWithParam<std::tuple<KeyFamily, std::size_t>> {};
+
+TEST_P(DrawQueueSortMatchesStableSort, WithoutAllocating) {
+    const auto [family, count] = GetParam();
+    expectSortsLikeStableSort(
+        testing_support::makeCommands(testing_support::makeKeys(family, count)));
 }
 
 constexpr KeyFamily all_families[] = {
@@ -340,19 +349,139 @@ std::string sortCaseName(const testing::TestParamInfo<std::tuple<KeyFamily, std:
            std::to_string(std::get<1>(info.param));
 }
 
-// Sizes around the block length (512), merges that fit the scratch, the plan and neither.
+constexpr std::size_t block_len = detail::sort_block_len;
+constexpr std::size_t plan_capacity = detail::sort_plan_capacity;
+constexpr std::size_t buffer_records = detail::sort_buffer_records;
+
+// Sizes around one block and two, merges that fit the scratch, the plan and neither.
 INSTANTIATE_TEST_SUITE_P(Sizes, DrawQueueSortMatchesStableSort,
                          testing::Combine(testing::ValuesIn(all_families),
-                                          testing::Values<std::size_t>(0, 1, 2, 3, 7, 17, 18, 100,
-                                                                       511, 512, 513, 1000, 1531,
-                                                                       4096, 10000, 40000)),
+                                          testing::Values<std::size_t>(
+                                              0, 1, 2, 3, 7, 17, 18, 100, 1000, block_len - 1,
+                                              block_len, block_len + 1, 2 * block_len,
+                                              2 * block_len + 1, 4 * block_len + 3, 10000, 40000)),
                          sortCaseName);
-INSTANTIATE_TEST_SUITE_P(Largest, DrawQueueSortMatchesStableSort,
-                         testing::Combine(testing::Values(KeyFamily::random,
-                                                          KeyFamily::eight_layers,
-                                                          KeyFamily::nearly_sorted),
-                                          testing::Values<std::size_t>(100000)),
-                         sortCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Largest, DrawQueueSortMatchesStableSort,
+    testing::Combine(testing::Values(KeyFamily::random, KeyFamily::eight_layers,
+                                     KeyFamily::reversed, KeyFamily::nearly_sorted),
+                     testing::Values<std::size_t>(2 * plan_capacity + 5)),
+    sortCaseName);
+
+// Two ascending halves of equal length, so that the last step is one merge of exactly the runs
+// given; the records already in place at either end drop out of it first. Every half is longer
+// than a block, and ties between the halves are frequent.
+struct MergeCase {
+    const char* name;
+    std::size_t half;
+    std::int32_t (*left)(std::size_t i, std::size_t half);
+    std::int32_t (*right)(std::size_t j, std::size_t half);
+};
+
+std::int32_t index(std::size_t i) {
+    return static_cast<std::int32_t>(i);
+}
+
+/// The left half's last `count` keys above every right key but the last `mid` ones, the rest
+/// below them all.
+template <std::size_t count>
+std::int32_t highTail(std::size_t i, std::size_t h) {
+    return i + count < h ? index(i) - 3 * index(h) : index(h + i);
+}
+/// The right half's first `count` keys in [0, count), the rest above every left key.
+template <std::size_t count>
+std::int32_t lowHead(std::size_t j, std::size_t h) {
+    return j < count ? index(j) : 4 * index(h) + index(j);
+}
+/// The right half's first `count` keys spread over a left half of 0, 1, 2, ..., the rest above.
+template <std::size_t count>
+std::int32_t spreadHead(std::size_t j, std::size_t h) {
+    return j < count ? index(j * 2) : index(h + j);
+}
+/// The left half's last `count` keys spread over a right half of 0, 1, 2, ..., the rest below.
+template <std::size_t count>
+std::int32_t spreadTail(std::size_t i, std::size_t h) {
+    return i + count < h ? index(i) - index(h) : index((i + count - h) * 2 + 2);
+}
+std::int32_t ascending(std::size_t i, std::size_t /*half*/) {
+    return index(i);
+}
+
+constexpr std::size_t s = buffer_records;
+
+const MergeCase merge_cases[] = {
+    // Every position alternates: the plan holds the whole merge, just not, or half of it.
+    {"interleaved_at_plan_capacity", plan_capacity / 2 + 1, ascending, ascending},
+    {"interleaved_past_plan_capacity", plan_capacity / 2 + 2, ascending, ascending},
+    {"split_interleaved", plan_capacity + 3, ascending, ascending},
+    // Too long for the plan with the right side the longer one: split at the right's middle.
+    {"split_longer_right", plan_capacity,
+     [](std::size_t i, std::size_t h) {
+         return i < h / 2 ? index(i) - 3 * index(h) : index(i - h / 2) * 2 + 1;
+     },
+     ascending},
+    // Too long for the plan, the runs overlapping in a few hundred records at the cut only.
+    {"split_barely_overlapping", plan_capacity,
+     [](std::size_t i, std::size_t h) {
+         return i + 100 < h ? index(i) : index(h) + 3 * index(i + 100 - h);
+     },
+     [](std::size_t j, std::size_t h) {
+         return j < 100 ? index(j * (h / 100)) : index(h) + index(j);
+     }},
+    // One side just short enough for the scratch, or one record longer.
+    {"short_right_through_scratch", block_len, ascending, spreadHead<s>},
+    {"short_right_past_scratch", block_len, ascending, spreadHead<s + 1>},
+    {"short_left_through_scratch", block_len, spreadTail<s>, ascending},
+    {"short_left_past_scratch", block_len, spreadTail<s + 1>, ascending},
+    // Every remaining right record belongs before every remaining left one: a rotation, through
+    // the scratch when a side fits it, else along cycles (one, or as many as a side is long).
+    {"rotation_short_left", block_len, highTail<s>, lowHead<3 * s>},
+    {"rotation_short_right", block_len, highTail<3 * s>, lowHead<s>},
+    {"rotation_one_cycle", block_len, highTail<4 * s + 2>, lowHead<4 * s - 5>},
+    {"rotation_equal_sides", block_len, highTail<4 * s>, lowHead<4 * s>},
+    {"rotation_whole_halves", plan_capacity,
+     [](std::size_t i, std::size_t h) { return index(h + i); }, ascending},
+    // The last right key equals the first left one: a tie, so a merge and not a rotation.
+    {"rotation_but_a_tie", block_len, [](std::size_t i, std::size_t h) { return index(h - 1 + i); },
+     ascending},
+};
+
+TEST(DrawQueueSort, MergesOfTwoRunsLikeStableSort) {
+    for (const MergeCase& merge : merge_cases) {
+        SCOPED_TRACE(merge.name);
+        std::vector<std::int32_t> keys;
+        for (std::size_t i = 0; i < merge.half; ++i) {
+            keys.push_back(merge.left(i, merge.half));
+        }
+        for (std::size_t j = 0; j < merge.half; ++j) {
+            keys.push_back(merge.right(j, merge.half));
+        }
+        ASSERT_TRUE(std::is_sorted(keys.begin(), keys.begin() + index(merge.half)));
+        ASSERT_TRUE(std::is_sorted(keys.begin() + index(merge.half), keys.end()));
+        expectSortsLikeStableSort(testing_support::makeCommands(keys));
+    }
+}
+
+TEST(DrawQueueSort, NonAscendingRunsReverseStably) {
+    // Descending with runs of ties, from the first key or after equal leading keys, spanning the
+    // queue or followed by more commands.
+    const std::vector<std::vector<std::int32_t>> cases = {
+        {5, 5, 5, 3, 3, 1},
+        {5, 3, 3, 3, 1, 1},
+        {2, 2, 1, 0, 0, 7, 1, 7},
+        {9, 9, 9, 9},
+    };
+    for (const std::vector<std::int32_t>& keys : cases) {
+        expectSortsLikeStableSort(testing_support::makeCommands(keys));
+    }
+    for (const std::size_t count : {block_len - 1, block_len + 1, plan_capacity + 3}) {
+        std::vector<std::int32_t> keys = testing_support::makeKeys(KeyFamily::reversed, count);
+        expectSortsLikeStableSort(testing_support::makeCommands(keys));
+        keys.push_back(0);  // a leading run that ends one short of the queue
+        keys.push_back(-2000);
+        expectSortsLikeStableSort(testing_support::makeCommands(keys));
+    }
+}
 
 TEST(DrawQueueSort, EveryShortSequenceOfThreeKeys) {
     // Every key sequence over {0, 1, 2} up to length 8: ties, runs and descents in all positions.
