@@ -121,6 +121,36 @@ void reverseStably(DrawCommand* first, DrawCommand* last) noexcept {
     }
 }
 
+/// Moves every record of one cycle of a permutation to its place, each once: the record at
+/// `source(k)` belongs at k, `from` is `source(start)` and differs from `start`. `placed(k)` is
+/// told each position of the cycle once it holds its record; `source` is never asked about a
+/// placed position.
+template <typename Source, typename Placed>
+void moveAlongCycle(DrawCommand* first, std::size_t start, std::size_t from, const Source& source,
+                    const Placed& placed) noexcept {
+    const DrawCommand held = first[start];
+    // The walk jumps around the range; a second cursor some steps ahead on the same cycle
+    // fetches the records before the walk reaches them.
+    std::size_t ahead = from;
+    for (int step = 0; step < prefetch_distance && ahead != start; ++step) {
+        ahead = source(ahead);
+        prefetchRecord(first + ahead);
+    }
+    std::size_t target = start;
+    do {
+        first[target] = first[from];
+        placed(target);
+        target = from;
+        from = source(target);
+        if (ahead != start) {
+            ahead = source(ahead);
+            prefetchRecord(first + ahead);
+        }
+    } while (from != start);
+    first[target] = held;
+    placed(target);
+}
+
 /// Orders a block of at most block_len records: sorts packed (key, position) pairs, whose
 /// positions make equal keys keep their order, then moves every misplaced record once along the
 /// cycles of the permutation.
@@ -143,30 +173,11 @@ ORVO_UI_SCRATCH_STEP void sortBlock(DrawCommand* first, std::size_t count) noexc
     const auto source = [&pairs](std::size_t k) noexcept -> std::size_t {
         return static_cast<std::uint32_t>(pairs[k]);
     };
+    const auto placed = [&pairs](std::size_t k) noexcept { pairs[k] = k; };
     for (std::size_t start = 0; start < count; ++start) {
-        std::size_t from = source(start);
-        if (from == start) {
-            continue;
+        if (const std::size_t from = source(start); from != start) {
+            moveAlongCycle(first, start, from, source, placed);
         }
-        const DrawCommand held = first[start];
-        std::size_t ahead = from;
-        for (int step = 0; step < prefetch_distance && ahead != start; ++step) {
-            ahead = source(ahead);
-            prefetchRecord(first + ahead);
-        }
-        std::size_t target = start;
-        do {
-            first[target] = first[from];
-            pairs[target] = target;
-            target = from;
-            from = source(target);
-            if (ahead != start) {
-                ahead = source(ahead);
-                prefetchRecord(first + ahead);
-            }
-        } while (from != start);
-        first[target] = held;
-        pairs[target] = target;
     }
 }
 
@@ -328,28 +339,7 @@ ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
         for (std::uint64_t pending = ~plan.done[w] & valid; pending != 0;
              pending = ~plan.done[w] & valid) {
             const std::size_t start = w * 64 + static_cast<std::size_t>(std::countr_zero(pending));
-            std::size_t from = source(start);
-            markDone(start);
-            const DrawCommand held = first[start];
-            // The walk jumps around the range; a second cursor some steps ahead on the same cycle
-            // fetches the records before the walk reaches them.
-            std::size_t ahead = from;
-            for (int step = 0; step < prefetch_distance && ahead != start; ++step) {
-                ahead = source(ahead);
-                prefetchRecord(first + ahead);
-            }
-            std::size_t target = start;
-            do {
-                first[target] = first[from];
-                target = from;
-                markDone(target);
-                from = source(target);
-                if (ahead != start) {
-                    ahead = source(ahead);
-                    prefetchRecord(first + ahead);
-                }
-            } while (from != start);
-            first[target] = held;
+            moveAlongCycle(first, start, source(start), source, markDone);
         }
     }
 }

@@ -126,6 +126,24 @@ bool idsAscend(const UiCanvas& canvas) {
     return true;
 }
 
+/// Two passes over `canvas` give, bit for bit, what two literal passes over a copy give.
+void expectLiteralLayout(UiCanvas& canvas) {
+    std::vector<UiElement> reference(canvas.elements.begin(), canvas.elements.end());
+    for (int pass = 0; pass < 2; ++pass) {
+        canvas.updateLayout();
+        testing_support::literalUpdateLayout(reference, canvas.viewport);
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            ASSERT_TRUE(testing_support::sameValue(canvas.elements[i].computed_rect,
+                                                   reference[i].computed_rect))
+                << "pass " << pass << ", element " << i << " (id " << reference[i].id << ", parent "
+                << reference[i].parent_id << "): " << canvas.elements[i].computed_rect
+                << " instead of " << reference[i].computed_rect;
+            ASSERT_EQ(canvas.elements[i].id, reference[i].id);
+            ASSERT_EQ(canvas.elements[i].parent_id, reference[i].parent_id);
+        }
+    }
+}
+
 TEST(UiCanvasLayoutDifferential, MatchesTheLiteralPassBitForBit) {
     constexpr std::uint64_t scenarios = 3000;
     int ascending = 0;
@@ -142,21 +160,7 @@ TEST(UiCanvasLayoutDifferential, MatchesTheLiteralPassBitForBit) {
         }
         (idsAscend(canvas) ? ascending : not_ascending) += 1;
 
-        std::vector<UiElement> reference(canvas.elements.begin(), canvas.elements.end());
-        for (int pass = 0; pass < 2; ++pass) {
-            canvas.updateLayout();
-            testing_support::literalUpdateLayout(reference, canvas.viewport);
-            for (std::size_t i = 0; i < reference.size(); ++i) {
-                ASSERT_TRUE(testing_support::sameValue(canvas.elements[i].computed_rect,
-                                                       reference[i].computed_rect))
-                    << "pass " << pass << ", element " << i << " (id " << reference[i].id
-                    << ", parent " << reference[i].parent_id
-                    << "): " << canvas.elements[i].computed_rect << " instead of "
-                    << reference[i].computed_rect;
-                ASSERT_EQ(canvas.elements[i].id, reference[i].id);
-                ASSERT_EQ(canvas.elements[i].parent_id, reference[i].parent_id);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(expectLiteralLayout(canvas));
     }
     // Both ways of resolving parents were exercised.
     EXPECT_GT(ascending, 1000);
@@ -390,17 +394,7 @@ TEST(UiCanvasLayoutDifferential, RewrittenIdsAtTheIndexCapacityMatchTheLiteralPa
             ParentIndex index(canvas.elements);
             const bool indexed = index.build();
             EXPECT_EQ(indexed, outliers <= capacity);
-
-            std::vector<UiElement> reference(canvas.elements.begin(), canvas.elements.end());
-            for (int pass = 0; pass < 2; ++pass) {
-                canvas.updateLayout();
-                testing_support::literalUpdateLayout(reference, canvas.viewport);
-                for (std::size_t i = 0; i < reference.size(); ++i) {
-                    ASSERT_TRUE(testing_support::sameValue(canvas.elements[i].computed_rect,
-                                                           reference[i].computed_rect))
-                        << "pass " << pass << ", element " << i;
-                }
-            }
+            ASSERT_NO_FATAL_FAILURE(expectLiteralLayout(canvas));
         }
     }
 }
