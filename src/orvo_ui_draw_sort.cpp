@@ -9,10 +9,12 @@
 //   stack scratch, and each record is then moved once, along the cycles of the permutation;
 // - sorted neighbouring runs are merged bottom-up. A merge first skips the records already in
 //   place at both ends; when every remaining right record belongs before every remaining left
-//   one it is a rotation; if one side fits the scratch it is merged through the scratch; if the
-//   whole rest fits a one-bit-per-position plan (which side each output position takes from),
-//   every record moves once along the plan's cycles; otherwise the merge is cut by binary
-//   search into two smaller merges, put side by side by one rotation.
+//   one it is a rotation; if one side fits the scratch it is merged through the scratch; runs
+//   that barely overlap (nearly sorted input) or have one short side are cut by binary search
+//   into two smaller merges, put side by side by one short rotation, so that records move in
+//   sequence; if the whole rest fits a one-bit-per-position plan (which side each output
+//   position takes from), every record moves once along the plan's cycles; otherwise the merge
+//   is cut in two as well.
 // No heap, no failure; each step's stack scratch is at most scratch_bytes plus two records, and
 // no step holds a scratch while another runs. Comparisons O(n log n); record moves O(n log n)
 // while merges fit the plan, O(n log^2 n) beyond.
@@ -36,6 +38,11 @@ constexpr std::size_t buffer_records = sort_buffer_records;
 /// source bits before each word.
 constexpr std::size_t plan_words = sort_plan_capacity / 64;
 constexpr std::size_t plan_capacity = sort_plan_capacity;
+/// A merge whose runs overlap by at most 1/sparse_overlap_share of its shorter run is cut at the
+/// overlap rather than walked along a plan.
+constexpr std::size_t sparse_overlap_share = sort_sparse_overlap_share;
+/// A merge with a side of at most this many records is cut at that side's middle.
+constexpr std::size_t short_side_records = sort_short_side_records;
 
 // A position within a block fits the low half of a pair.
 static_assert(block_len <= std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1);
@@ -386,27 +393,53 @@ void mergeRuns(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexc
             mergeThroughScratch(first, middle, last);
             return;
         }
-        if (left + right <= plan_capacity) {
+        // A merge is cut in two smaller ones, put side by side by rotating the left records that
+        // belong after the cut past the right ones that belong before it: cut_left left records
+        // and cut_right right ones come first.
+        std::size_t cut_left = 0;
+        std::size_t cut_right = 0;
+        const std::size_t shorter = std::min(left, right);
+        // Cut after as many records as the left run holds: the overlap, left records that belong
+        // after that many outputs, as many as right records that belong before them.
+        const std::size_t other_left = leftTaken(first, middle, last, left);
+        const std::size_t overlap = left - other_left;
+        if (sparse_overlap_share * overlap <= shorter) {
+            // Runs that barely overlap (nearly sorted input): rotating the overlap costs little,
+            // and each smaller merge has a side of just the overlap, merged sequentially.
+            cut_left = other_left;
+            cut_right = overlap;
+        } else if (shorter <= short_side_records) {
+            // One short side: cut at its middle, so that each half fits the scratch.
+            if (left <= right) {
+                cut_left = left / 2;
+                cut_right =
+                    static_cast<std::size_t>(lowerBound(middle, last, first[cut_left]) - middle);
+            } else {
+                cut_right = right / 2;
+                cut_left =
+                    static_cast<std::size_t>(upperBound(first, middle, middle[cut_right]) - first);
+            }
+        } else if (left + right <= plan_capacity) {
             mergeByPlan(first, middle, last);
             return;
-        }
-        // Cut the output in two smaller merges, and rotate the left records that belong after
-        // the cut past the right ones that belong before it. The cut is at the middle of the
-        // output, or after as many records as the left run holds when that rotates fewer
-        // records: runs that barely overlap then rotate just their overlap (at most twice the
-        // shorter run), and each smaller merge has a side no longer than that.
-        const std::size_t total = left + right;
-        std::size_t cut = total / 2;
-        std::size_t cut_left = leftTaken(first, middle, last, cut);
-        const std::size_t other_left = leftTaken(first, middle, last, left);
-        // A cut after k records, l of them left ones, rotates (left - l) + (k - l) records.
-        if (2 * (left - other_left) < left + cut - 2 * cut_left) {
-            cut = left;
-            cut_left = other_left;
+        } else {
+            // The cut is at the middle of the output, or after the left run's length when that
+            // rotates fewer records: runs that barely overlap then rotate just their overlap
+            // (at most twice the shorter run), and each smaller merge has a side no longer than
+            // that. A cut after k records, l of them left ones, rotates (left - l) + (k - l).
+            const std::size_t cut = (left + right) / 2;
+            cut_left = leftTaken(first, middle, last, cut);
+            cut_right = cut - cut_left;
+            if (2 * overlap < left + cut - 2 * cut_left) {
+                cut_left = other_left;
+                cut_right = overlap;
+            }
         }
         DrawCommand* const left_cut = first + cut_left;
-        DrawCommand* const right_cut = middle + (cut - cut_left);
-        DrawCommand* const new_middle = rotateRecords(left_cut, middle, right_cut);
+        DrawCommand* const right_cut = middle + cut_right;
+        DrawCommand* const new_middle = left_cut == middle || right_cut == middle
+                                            ? left_cut + cut_right
+                                            : rotateRecords(left_cut, middle, right_cut);
         // Recurse into the smaller half and continue with the larger one.
         if (new_middle - first < last - new_middle) {
             mergeRuns(first, left_cut, new_middle);

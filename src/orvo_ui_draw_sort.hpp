@@ -20,6 +20,11 @@ inline constexpr std::size_t sort_buffer_records = sort_scratch_bytes / sizeof(D
 /// along a plan of 18 bytes per 64 positions; longer ones are split by a rotation first.
 inline constexpr std::size_t sort_plan_capacity =
     sort_scratch_bytes / (2 * sizeof(std::uint64_t) + sizeof(std::uint16_t)) * 64;
+/// A merge whose runs overlap (left records that belong after as many outputs as the left run
+/// holds) by at most a quarter of its shorter run is cut at the overlap: nearly sorted runs.
+inline constexpr std::size_t sort_sparse_overlap_share = 4;
+/// A merge with a side of at most this many records is cut at that side's middle.
+inline constexpr std::size_t sort_short_side_records = 2 * sort_buffer_records;
 
 /// Orders `commands` by ascending `draw_order`, stably, in place. Allocates nothing, cannot fail,
 /// and uses at most 16 KiB of stack scratch along any call chain.

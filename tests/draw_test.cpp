@@ -403,6 +403,17 @@ template <std::size_t count>
 std::int32_t spreadTail(std::size_t i, std::size_t h) {
     return i + count < h ? index(i) - index(h) : index((i + count - h) * 2 + 2);
 }
+/// Runs that overlap in `count` records each way: the left half's last `count` keys spread over
+/// the right half's body, the right half's first `count` keys over the left half's body (with
+/// ties both ways). Pair with sparseHead of the same count.
+template <std::size_t count>
+std::int32_t sparseTail(std::size_t i, std::size_t h) {
+    return i + count < h ? index(2 * i) : index(2 * (h + (i + count - h) * (h / count)));
+}
+template <std::size_t count>
+std::int32_t sparseHead(std::size_t j, std::size_t h) {
+    return j < count ? index(2 * j * (h / count)) : index(2 * (h + j));
+}
 std::int32_t ascending(std::size_t i, std::size_t /*half*/) {
     return index(i);
 }
@@ -433,6 +444,19 @@ const MergeCase merge_cases[] = {
     {"short_right_past_scratch", block_len, ascending, spreadHead<s + 1>},
     {"short_left_through_scratch", block_len, spreadTail<s>, ascending},
     {"short_left_past_scratch", block_len, spreadTail<s + 1>, ascending},
+    // One side short enough to be cut at its middle into halves that fit the scratch, or longer.
+    {"short_right_cut_at_its_middle", block_len, ascending, spreadHead<2 * s>},
+    {"short_right_past_cut", block_len, ascending, spreadHead<2 * s + 1>},
+    {"short_left_cut_at_its_middle", block_len, spreadTail<2 * s>, ascending},
+    {"short_left_past_cut", block_len, spreadTail<2 * s + 1>, ascending},
+    // Runs overlapping in a few records each way (nearly sorted): cut at the overlap, whose
+    // smaller merges go through the scratch, are cut again or take the plan; or overlapping in
+    // too many for that cut, and merged by the plan.
+    {"sparse_overlap_through_scratch", block_len, sparseTail<s>, sparseHead<s>},
+    {"sparse_overlap_cut_again", block_len, sparseTail<2 * s>, sparseHead<2 * s>},
+    {"sparse_overlap_by_plan", block_len, sparseTail<block_len / 8>, sparseHead<block_len / 8>},
+    {"dense_overlap_by_plan", block_len, sparseTail<block_len / 3>, sparseHead<block_len / 3>},
+    {"sparse_overlap_split", plan_capacity, sparseTail<s + 3>, sparseHead<s + 3>},
     // Every remaining right record belongs before every remaining left one: a rotation, through
     // the scratch when a side fits it, else along cycles (one, or as many as a side is long).
     {"rotation_short_left", block_len, highTail<s>, lowHead<3 * s>},
