@@ -13,12 +13,15 @@
 // interleaved run: --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory_resource>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -180,27 +183,109 @@ void BM_UpdateLayoutVsFloor(benchmark::State& state) {
     perElement(state, state.range(0));
 }
 
-enum class Rewrite : std::int64_t { mixed, zero, duplicate, above };
+/// Which earlier elements the tree's parents are.
+enum class Tree : std::int64_t {
+    nested,            ///< buildTree: an open ancestor, anywhere earlier
+    random_earlier,    ///< any earlier element, uniformly
+    early_containers,  ///< one of the first 16 elements
+};
 
-/// Rewrites the ids of `rewrites` distinct elements at random positions. Mixed takes the three
-/// kinds in turn: 0, the id of another element, an id above every other.
-void rewriteIds(UiCanvas& canvas, std::size_t rewrites, Rewrite kind) {
-    std::mt19937_64 rng(99);
+/// A tree of `count` elements whose parents are `tree`'s; `gap_at` leaves one id unused (a failed
+/// creation) before that position.
+UiCanvas buildCanvas(std::size_t count, Tree tree, std::size_t gap_at = SIZE_MAX) {
+    if (tree == Tree::nested && gap_at == SIZE_MAX) {
+        return buildTree(count);
+    }
+    UiCanvas canvas = UiCanvas::init(std::pmr::new_delete_resource(), screen);
+    canvas.elements.reserve(count);
+    std::mt19937_64 rng(43);
+    UiCanvas nested = buildTree(tree == Tree::nested ? count : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == gap_at) {
+            ++canvas.next_id;
+        }
+        std::uint64_t parent = 0;
+        if (tree == Tree::nested) {
+            // The same shape as buildTree, each parent shifted past the gap.
+            parent = nested.elements[i].parent_id;
+            parent += parent > gap_at ? 1 : 0;
+        } else if (i > 0) {
+            const std::size_t span =
+                tree == Tree::random_earlier ? i : std::min<std::size_t>(i, 16);
+            parent = canvas.elements[rng() % span].id;
+        }
+        static_cast<void>(canvas.createChild(parent, "element").value());
+        canvas.elements.back().transform =
+            tree == Tree::nested
+                ? nested.elements[i].transform
+                : UiTransform2d::init(Anchors{0.1, 0.1, 0.9, 0.9}, Offsets{1, 2, -3, -4});
+    }
+    return canvas;
+}
+
+/// What the host did to `elements` after creating the tree.
+enum class Edit : std::int64_t {
+    none,
+    erase_every_10th,
+    erase_every_100th,
+    erase_every_1000th,
+    erase_random_10pc,
+    retire_run_1pc,
+    retire_run_10pc,
+    retire_run_90pc,
+    retire_alternate,
+    retire_random_50pc,
+    retire_random_90pc,
+    erase_and_retire,   ///< every 10th erased, then half of the rest retired at random
+    gap_then_run_10pc,  ///< one unused id, then a run of retired ids
+    gap_then_run_90pc,
+    duplicate_1000,  ///< 1,000 ids set to other elements' ids
+    above_1000,      ///< 1,000 ids moved above every other
+    mixed_1000,      ///< 1,000 ids: duplicated, moved above, retired in turn
+    reversed,        ///< the ids in reverse order along the array
+    shuffled,
+    duplicate_10000,
+};
+
+constexpr const char* edit_names[] = {"none",
+                                      "erase_every_10th",
+                                      "erase_every_100th",
+                                      "erase_every_1000th",
+                                      "erase_random_10pc",
+                                      "retire_run_1pc",
+                                      "retire_run_10pc",
+                                      "retire_run_90pc",
+                                      "retire_alternate",
+                                      "retire_random_50pc",
+                                      "retire_random_90pc",
+                                      "erase_and_retire",
+                                      "gap_then_run_10pc",
+                                      "gap_then_run_90pc",
+                                      "duplicate_1000",
+                                      "above_1000",
+                                      "mixed_1000",
+                                      "reversed",
+                                      "shuffled",
+                                      "duplicate_10000"};
+constexpr const char* tree_names[] = {"nested", "random_earlier", "early_containers"};
+
+/// Sets the ids of `writes` distinct random elements: 0, another element's id or one above every
+/// other, by `kind` (0, 1, 2) or in turn (3).
+void writeIds(UiCanvas& canvas, std::size_t writes, int kind, std::mt19937_64& rng) {
     const std::size_t count = canvas.elements.size();
     std::vector<bool> taken(count);
     std::uint64_t above = canvas.next_id + 1000;
-    for (std::size_t r = 0; r < rewrites; ++r) {
+    for (std::size_t w = 0; w < writes; ++w) {
         std::size_t at = 0;
         do {
             at = static_cast<std::size_t>(rng() % count);
         } while (taken[at]);
         taken[at] = true;
-        const auto turn = static_cast<Rewrite>(1 + static_cast<std::int64_t>(r % 3));
-        switch (kind == Rewrite::mixed ? turn : kind) {
-            case Rewrite::zero:
+        switch (kind == 3 ? static_cast<int>(w % 3) : kind) {
+            case 0:
                 canvas.elements[at].id = 0;
                 break;
-            case Rewrite::duplicate: {
+            case 1: {
                 std::size_t from = at;
                 while (from == at || taken[from]) {
                     from = static_cast<std::size_t>(rng() % count);  // an id not rewritten
@@ -215,16 +300,146 @@ void rewriteIds(UiCanvas& canvas, std::size_t rewrites, Rewrite kind) {
     }
 }
 
-void BM_UpdateLayoutRewrittenIds(benchmark::State& state) {
-    constexpr std::size_t count = 100'000;
-    const auto rewrites = static_cast<std::size_t>(state.range(0));
-    UiCanvas rewritten = buildTree(count);
-    rewriteIds(rewritten, rewrites, static_cast<Rewrite>(state.range(1)));
-    UiCanvas as_created = buildTree(count);
+template <typename Pick>
+void eraseWhere(UiCanvas& canvas, Pick pick) {
+    std::size_t i = 0;
+    std::erase_if(canvas.elements, [&](const UiElement&) { return pick(i++); });
+}
+
+void retireRun(UiCanvas& canvas, std::size_t from, double share) {
+    const auto run = static_cast<std::size_t>(share * static_cast<double>(canvas.elements.size()));
+    for (std::size_t i = from; i < from + run && i < canvas.elements.size(); ++i) {
+        canvas.elements[i].id = 0;
+    }
+}
+
+void retireRandom(UiCanvas& canvas, double share, std::mt19937_64& rng) {
+    std::bernoulli_distribution retire(share);
+    for (UiElement& element : canvas.elements) {
+        element.id = retire(rng) ? 0 : element.id;
+    }
+}
+
+UiCanvas editedCanvas(std::size_t count, Tree tree, Edit edit) {
+    const std::size_t gap_at = count / 20;
+    const bool gap = edit == Edit::gap_then_run_10pc || edit == Edit::gap_then_run_90pc;
+    UiCanvas canvas = buildCanvas(count, tree, gap ? gap_at : SIZE_MAX);
+    std::mt19937_64 rng(1234);
+    std::bernoulli_distribution tenth(0.1);
+    switch (edit) {
+        case Edit::none:
+            break;
+        case Edit::erase_every_10th:
+            eraseWhere(canvas, [](std::size_t i) { return i % 10 == 5; });
+            break;
+        case Edit::erase_every_100th:
+            eraseWhere(canvas, [](std::size_t i) { return i % 100 == 50; });
+            break;
+        case Edit::erase_every_1000th:
+            eraseWhere(canvas, [](std::size_t i) { return i % 1000 == 500; });
+            break;
+        case Edit::erase_random_10pc:
+            eraseWhere(canvas, [&](std::size_t i) { return i > 0 && tenth(rng); });
+            break;
+        case Edit::retire_run_1pc:
+            retireRun(canvas, gap_at, 0.01);
+            break;
+        case Edit::retire_run_10pc:
+        case Edit::gap_then_run_10pc:
+            retireRun(canvas, gap_at, 0.1);
+            break;
+        case Edit::retire_run_90pc:
+        case Edit::gap_then_run_90pc:
+            retireRun(canvas, gap_at, 0.9);
+            break;
+        case Edit::retire_alternate:
+            for (std::size_t i = 1; i < canvas.elements.size(); i += 2) {
+                canvas.elements[i].id = 0;
+            }
+            break;
+        case Edit::retire_random_50pc:
+            retireRandom(canvas, 0.5, rng);
+            break;
+        case Edit::retire_random_90pc:
+            retireRandom(canvas, 0.9, rng);
+            break;
+        case Edit::erase_and_retire:
+            eraseWhere(canvas, [](std::size_t i) { return i % 10 == 5; });
+            retireRandom(canvas, 0.5, rng);
+            break;
+        case Edit::duplicate_1000:
+            writeIds(canvas, 1000, 1, rng);
+            break;
+        case Edit::above_1000:
+            writeIds(canvas, 1000, 2, rng);
+            break;
+        case Edit::mixed_1000:
+            writeIds(canvas, 1000, 3, rng);
+            break;
+        case Edit::reversed:
+            for (std::size_t i = 0, j = canvas.elements.size() - 1; i < j; ++i, --j) {
+                std::swap(canvas.elements[i].id, canvas.elements[j].id);
+            }
+            break;
+        case Edit::shuffled: {
+            std::vector<std::uint64_t> ids;
+            for (const UiElement& element : canvas.elements) {
+                ids.push_back(element.id);
+            }
+            std::shuffle(ids.begin(), ids.end(), rng);
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                canvas.elements[i].id = ids[i];
+            }
+            break;
+        }
+        case Edit::duplicate_10000:
+            writeIds(canvas, 10'000, 1, rng);
+            break;
+    }
+    return canvas;
+}
+
+void labelShape(benchmark::State& state) {
+    state.SetLabel(std::string(tree_names[state.range(1)]) + "/" + edit_names[state.range(2)]);
+}
+
+/// updateLayout on an edited canvas against the pass over the same tree as created.
+void BM_UpdateLayoutEdited(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto tree = static_cast<Tree>(state.range(1));
+    UiCanvas edited = editedCanvas(count, tree, static_cast<Edit>(state.range(2)));
+    UiCanvas as_created = buildCanvas(count, tree);
     timePair(
-        state, "vs_as_created", [&] { rewritten.updateLayout(); },
-        [&] { as_created.updateLayout(); });
-    perElement(state, count);
+        state, "vs_as_created", [&] { edited.updateLayout(); }, [&] { as_created.updateLayout(); });
+    perElement(state, state.range(0));
+    labelShape(state);
+}
+
+/// updateLayout on an edited canvas against the literal pass over a copy of it, once each.
+void BM_UpdateLayoutEditedVsLiteral(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto tree = static_cast<Tree>(state.range(1));
+    UiCanvas edited = editedCanvas(count, tree, static_cast<Edit>(state.range(2)));
+    UiCanvas literal = editedCanvas(count, tree, static_cast<Edit>(state.range(2)));
+    timePair(
+        state, "vs_literal", [&] { edited.updateLayout(); },
+        [&] { testing_support::literalUpdateLayout(literal.elements, literal.viewport); });
+    if (!sameRects(edited, literal)) {
+        state.SkipWithError("updateLayout computes other rectangles than the literal pass");
+    }
+    labelShape(state);
+}
+
+void editedShapes(benchmark::internal::Benchmark* bench, std::initializer_list<std::int64_t> counts,
+                  Edit last) {
+    bench->ArgNames({"n", "tree", "edit"});
+    for (const std::int64_t count : counts) {
+        for (std::int64_t tree = 0; tree < 3; ++tree) {
+            for (std::int64_t edit = 0; edit <= static_cast<std::int64_t>(last); ++edit) {
+                bench->Args({count, tree, edit});
+            }
+        }
+    }
 }
 
 void BM_UpdateLayoutLiteral(benchmark::State& state) {
@@ -301,16 +516,17 @@ BENCHMARK(BM_UpdateLayoutVsFloor)
     ->Arg(1'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-// Arguments: rewritten ids, kind (0 mixed, 1 zero, 2 duplicate, 3 above every other).
-BENCHMARK(BM_UpdateLayoutRewrittenIds)
-    ->ArgNames({"ids", "kind"})
-    ->Args({1, 0})
-    ->Args({1, 2})
-    ->Args({1, 3})
-    ->Args({16, 0})
-    ->Args({256, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+// Arguments: elements, tree (0 nested, 1 random earlier, 2 early containers), edit (see Edit).
+BENCHMARK(BM_UpdateLayoutEdited)->Apply([](auto* bench) {
+    editedShapes(bench, {100'000}, Edit::duplicate_10000);
+}) -> UseManualTime() -> Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateLayoutEdited)->Apply([](auto* bench) {
+    editedShapes(bench, {1'000'000}, Edit::mixed_1000);
+}) -> UseManualTime() -> Unit(benchmark::kMicrosecond);
+// The literal pass takes seconds at 100,000 elements: one pass each.
+BENCHMARK(BM_UpdateLayoutEditedVsLiteral)->Apply([](auto* bench) {
+    editedShapes(bench, {100'000}, Edit::duplicate_10000);
+}) -> Iterations(1) -> UseManualTime() -> Unit(benchmark::kMillisecond);
 // Quadratic: at 100,000 elements one pass takes seconds, so it runs once.
 BENCHMARK(BM_UpdateLayoutLiteral)->Arg(1'000)->Arg(10'000);
 BENCHMARK(BM_UpdateLayoutLiteral)->Arg(100'000)->Iterations(1);

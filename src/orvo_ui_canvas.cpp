@@ -1,5 +1,6 @@
 #include "orvo_ui_canvas.hpp"
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -108,10 +109,103 @@ const UiElement* UiCanvas::findElement(std::uint64_t id) const noexcept {
 
 namespace {
 
+/// All ones when `set`, else 0: selects without a branch.
+constexpr std::size_t mask(bool set) noexcept {
+    return std::size_t{0} - static_cast<std::size_t>(set);
+}
+
+/// `first` when `pick_first`, else `second`, by arithmetic rather than a branch.
+const Rect* choose(bool pick_first, const Rect* first, const Rect* second) noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(first);
+    const auto b = reinterpret_cast<std::uintptr_t>(second);
+    const std::uintptr_t pick = std::uintptr_t{0} - static_cast<std::uintptr_t>(pick_first);
+    return reinterpret_cast<const Rect*>(b ^ ((a ^ b) & pick));
+}
+
 /// Computed completely before it is stored: the parent may be the element itself.
 void layOut(UiElement& element, const Rect& parent_rect) noexcept {
     element.computed_rect =
         detail::localRect(element.transform.anchors, element.transform.offsets, parent_rect);
+}
+
+}  // namespace
+
+namespace {
+
+/// The pass from element `i` on, parents found through the index; false, with nothing laid out,
+/// when the canvas has more outliers than the index holds. Out of line: the index lives in this
+/// frame only.
+[[gnu::noinline]] bool layOutIndexed(std::span<UiElement> elements, std::size_t i,
+                                     const Rect& viewport) noexcept {
+    detail::ParentIndex index(elements);
+    if (!index.build()) {
+        return false;
+    }
+    UiElement* const data = elements.data();
+    const std::size_t count = elements.size();
+    // Most parents lie where the ids around them put them: at the slot that the newest element's
+    // id minus its position gives (erased records and id gaps change that offset now and then,
+    // ids retired to 0 never). An element found there holding the parent's id is its only holder
+    // when no outlier may hold that id. Other parents go to the index.
+    struct Memo {
+        std::uint64_t id = 0;  // 0: empty (0 is never looked up)
+        std::size_t at = 0;
+    };
+    constexpr unsigned memo_bits = 6;
+    std::array<Memo, std::size_t{1} << memo_bits> memos{};
+    const bool outliers = index.outliers() > 0;
+    std::uint64_t offset = 0;
+    constexpr std::uint64_t near = 256;
+    constexpr std::size_t none = detail::ParentIndex::not_found;
+    for (; i < count; ++i) {
+        UiElement& element = data[i];
+        // A mask, not a branch: ids retired to 0 at random would mispredict one.
+        offset += (element.id - static_cast<std::uint64_t>(i) - offset) & mask(element.id != 0);
+        std::size_t at = none;
+        if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
+            // Only near the element: a probe further off would more often miss the cache, and
+            // the offset more often be another than the parent's.
+            const std::uint64_t slot = parent_id - offset;
+            if (slot < count && i - slot < near && data[slot].id == parent_id &&
+                !(outliers && index.mayBeOutlier(parent_id))) {
+                at = static_cast<std::size_t>(slot);
+            } else {
+                // Parents repeat (a panel's children, a few containers): each lookup's answer is
+                // kept in a small table, by id, since ids do not change during the pass.
+                Memo& memo = memos[(parent_id * 0x9E3779B97F4A7C15u) >> (64 - memo_bits)];
+                if (memo.id != parent_id) {
+                    memo = Memo{parent_id, index.find(parent_id)};
+                }
+                at = memo.at;
+            }
+        }
+        // Picked without a branch (a missing parent may come as often as a found one) and
+        // without a round trip through memory (the parent is often the element just laid out).
+        const bool found = at != none;
+        const Rect* const found_rect = &data[at & mask(found)].computed_rect;
+        layOut(element, *choose(found, found_rect, &viewport));
+    }
+    return true;
+}
+
+/// The pass from element `i` on, parents found in batches by shared forward scans.
+[[gnu::noinline]] void layOutBatched(std::span<UiElement> elements, std::size_t i,
+                                     const Rect& viewport) noexcept {
+    detail::ParentBatch batch(elements);
+    while (i < elements.size()) {
+        const std::size_t end = batch.resolve(i);
+        for (; i < end; ++i) {
+            UiElement& element = elements[i];
+            const Rect* parent_rect = &viewport;
+            if (element.parent_id != 0) {
+                if (const std::size_t at = batch.holder(element.parent_id);
+                    at != detail::ParentBatch::not_found) {
+                    parent_rect = &elements[at].computed_rect;
+                }
+            }
+            layOut(element, *parent_rect);
+        }
+    }
 }
 
 }  // namespace
@@ -125,7 +219,7 @@ void UiCanvas::updateLayout() noexcept {
     // As the canvas hands ids out, element i holds first_id + i, so a parent id p sits at index
     // p - first_id. While that holds up to the element being laid out, a parent in that prefix is
     // found there with no further test. Anything else (an id gap, a rewritten id, a parent later
-    // in the array) ends this loop and the rest of the pass uses the index below.
+    // in the array) ends this loop and the rest of the pass looks parents up.
     const std::uint64_t first_id = data[0].id;
     std::uint64_t expected_id = first_id;
     std::size_t i = 0;
@@ -148,49 +242,10 @@ void UiCanvas::updateLayout() noexcept {
     if (i == count) {
         return;
     }
-    detail::ParentIndex index(std::span<const UiElement>(data, count));
-    if (index.build()) {
-        // As above, elements are checked as they are laid out: [clean_from, i] is a stretch in
-        // which element j holds stretch_base + j (a gap in the ids starts a new stretch) and no
-        // outlier shares its id, so each is the first holding its id. A parent there is taken
-        // without a look at it; others go to the index.
-        std::uint64_t stretch_base = 0;
-        std::size_t clean_from = i + 1;
-        for (; i < count; ++i) {
-            UiElement& element = data[i];
-            if (element.id == 0 || index.mayBeOutlier(element.id)) {
-                clean_from = i + 1;
-            } else if (const std::uint64_t offset = element.id - static_cast<std::uint64_t>(i);
-                       offset != stretch_base || clean_from > i) {
-                stretch_base = offset;
-                clean_from = i;
-            }
-            const Rect* parent_rect = &viewport;
-            if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
-                // Wraps around below clean_from, which then fails the test.
-                const std::uint64_t from_clean = parent_id - stretch_base - clean_from;
-                if (clean_from <= i && from_clean <= i - clean_from) {
-                    parent_rect =
-                        &data[clean_from + static_cast<std::size_t>(from_clean)].computed_rect;
-                } else if (const std::size_t at = index.find(parent_id);
-                           at != detail::ParentIndex::not_found) {
-                    parent_rect = &data[at].computed_rect;
-                }
-            }
-            layOut(element, *parent_rect);
-        }
-        return;
-    }
-    // Too many ids out of order to index on the stack: each parent is found by a forward scan.
-    for (; i < count; ++i) {
-        UiElement& element = data[i];
-        const Rect* parent_rect = &viewport;
-        if (element.parent_id != 0) {
-            if (const UiElement* parent = findElement(element.parent_id)) {
-                parent_rect = &parent->computed_rect;
-            }
-        }
-        layOut(element, *parent_rect);
+    const std::span<UiElement> all(data, count);
+    if (!layOutIndexed(all, i, viewport)) {
+        // Too many ids out of order to index on the stack.
+        layOutBatched(all, i, viewport);
     }
 }
 

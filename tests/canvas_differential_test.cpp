@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas_reference.hpp"
@@ -182,13 +183,14 @@ std::vector<UiElement> elementsWithIds(const std::vector<std::uint64_t>& ids) {
     return elements;
 }
 
-std::size_t firstHolder(const std::vector<UiElement>& elements, std::uint64_t id) {
+/// The first holder of every id, as a forward scan finds it.
+std::unordered_map<std::uint64_t, std::size_t> firstHolders(
+    const std::vector<UiElement>& elements) {
+    std::unordered_map<std::uint64_t, std::size_t> holders;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (elements[i].id == id) {
-            return i;
-        }
+        holders.try_emplace(elements[i].id, i);
     }
-    return ParentIndex::not_found;
+    return holders;
 }
 
 /// Ascending ids from `first`, with a gap now and then when `gaps` (failed creations).
@@ -250,9 +252,13 @@ void expectFindsLikeAForwardScan(const std::vector<UiElement>& elements, const P
     for (int k = 0; k < 20; ++k) {
         queries.push_back(random.below(max_id));
     }
+    const auto holders = firstHolders(elements);
     for (const std::uint64_t id : queries) {
         if (id != 0) {
-            ASSERT_EQ(index.find(id), firstHolder(elements, id)) << "id " << id;
+            const auto holder = holders.find(id);
+            ASSERT_EQ(index.find(id),
+                      holder == holders.end() ? ParentIndex::not_found : holder->second)
+                << "id " << id;
         }
     }
 }
@@ -263,13 +269,15 @@ TEST(ParentIndex, FindsTheFirstHolderOfEveryIdAfterAnyRewrite) {
     for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         RandomCanvas random(seed);
+        // Now and then a canvas with writes to about as many ids as the table holds, or more.
         const bool big = seed % 10 == 0;
-        const std::size_t count = 1 + random.below(big ? 1500 : 300);
+        constexpr std::size_t capacity = ParentIndex::outlier_capacity;
+        const std::size_t count = 1 + random.below(big ? 3 * capacity : 300);
         // Ids near the top of the range make id - index and the slots wrap around.
         const std::uint64_t first = random.chance(0.2) ? max_id - random.below(2 * count) : 1;
         std::vector<std::uint64_t> ids = handedOut(random, count, first, random.chance(0.3));
         std::uint64_t above = ids.back() + 1;
-        const std::uint64_t writes = random.below(big && random.chance(0.5) ? 600 : 12);
+        const std::uint64_t writes = random.below(big && random.chance(0.5) ? capacity : 12);
         for (std::uint64_t w = 0; w < writes; ++w) {
             const auto kind = static_cast<IdWrite>(random.below(std::size_t(IdWrite::count)));
             const std::size_t run = random.chance(0.2) ? 2 + random.below(10) : 1;
@@ -384,7 +392,7 @@ UiCanvas rewrittenTree(RandomCanvas& random, std::size_t count, std::size_t outl
 // literal pass, with ids handed out densely (parents found at their slots) and with gaps
 // (parents found by binary search), and on canvases whose rewrites all fit easily.
 TEST(UiCanvasLayoutDifferential, RewrittenIdsAtTheIndexCapacityMatchTheLiteralPass) {
-    constexpr std::size_t capacity = ParentIndex::capacity;
+    constexpr std::size_t capacity = ParentIndex::outlier_capacity;
     const std::size_t outlier_counts[] = {1, 16, capacity - 1, capacity, capacity + 1};
     for (const std::size_t outliers : outlier_counts) {
         for (const bool gaps : {false, true}) {
