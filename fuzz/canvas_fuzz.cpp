@@ -9,6 +9,7 @@
 // agree, and nothing may be left allocated at the end.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,7 +26,11 @@ using fuzz::sameBits;
 using fuzz::sameValue;
 using selfcheck::LeakCheckingResource;
 
-constexpr std::size_t kMaxElements = 256;
+// Enough elements for every capacity of the layout pass's parent lookup: its outlier table, its
+// buckets, and the batches of its fallback scans.
+constexpr std::size_t kMaxElements = 5000;
+// Element comparisons that the literal layout passes of one input may make, in all.
+constexpr std::uint64_t kLayoutWork = 120'000'000;
 
 // ---------------------------------------------------------------------------------------------
 // The model: the canvas rules written out literally, over a plain array of element records.
@@ -274,6 +279,7 @@ struct Subject {
     LeakCheckingResource resource;
     UiCanvas canvas;
     Model model;
+    std::uint64_t layout_work = 0;
 
     explicit Subject(Rect viewport) : canvas(UiCanvas::init(&resource, viewport)) {
         model.viewport = viewport;
@@ -303,10 +309,144 @@ void create(std::size_t step, ByteReader& in, Subject& s, bool child, bool fail)
     }
 }
 
+/// A small deterministic generator for the bulk operations, seeded from the input.
+struct SplitMix {
+    std::uint64_t state;
+    std::uint64_t next() noexcept {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t n) noexcept { return static_cast<std::size_t>(next() % n); }
+};
+
+/// Many creations at once, as a UI builds a screen: each parent an earlier element's id (any,
+/// one of the first few, or the newest), 0, or a later or missing one.
+constexpr std::string_view grown_name = "grown";
+
+void grow(ByteReader& in, Subject& s) {
+    SplitMix random{in.u8() + (std::uint64_t{in.u8()} << 8)};
+    const std::size_t wanted = 64 + (std::size_t{in.u8()} << 4);
+    const std::uint8_t shape = in.u8();
+    for (std::size_t k = 0; k < wanted && s.model.elements.size() < kMaxElements; ++k) {
+        const std::vector<UiElement>& elements = s.model.elements;
+        std::uint64_t parent = 0;
+        if (!elements.empty()) {
+            const std::size_t n = elements.size();
+            switch ((shape + random.below(8)) % 6) {
+                case 0:
+                case 1:
+                    parent = elements[random.below(n)].id;
+                    break;
+                case 2:
+                    parent = elements[random.below(std::min<std::size_t>(n, 16))].id;
+                    break;
+                case 3:
+                    parent = elements[n - 1 - random.below(std::min<std::size_t>(n, 4))].id;
+                    break;
+                case 4:
+                    parent = s.model.next_id + random.below(3);  // itself or later
+                    break;
+                default:
+                    break;  // top level
+            }
+        }
+        const std::uint64_t id = s.model.create(parent, grown_name, true);
+        const std::expected<std::uint64_t, Error> created =
+            s.canvas.createChild(parent, grown_name);
+        if (!created.has_value() || *created != id) {
+            fuzz::diverged(0, "creation result");
+        }
+    }
+}
+
+/// An edit of many ids at once, as hosts make them: records erased, ids retired to 0, ids
+/// copied from other records, ids moved above the rest, reversed or shuffled, next_id moved far.
+void editMany(ByteReader& in, Subject& s) {
+    std::vector<UiElement>& model = s.model.elements;
+    std::pmr::vector<UiElement>& canvas = s.canvas.elements;
+    if (model.empty()) {
+        return;
+    }
+    SplitMix random{in.u8() + (std::uint64_t{in.u8()} << 8)};
+    const std::size_t n = model.size();
+    const std::size_t every = 2 + in.u8() % 64;
+    const std::size_t from = random.below(n);
+    const std::size_t length = 1 + random.below(n - from);
+    const auto both = [&](std::size_t i, std::uint64_t id) { model[i].id = canvas[i].id = id; };
+    switch (in.u8() % 8) {
+        case 0: {  // erase every `every`-th record, or at random
+            const bool at_random = in.flag();
+            std::size_t i = 0;
+            const auto erase = [&](const UiElement&) {
+                const std::size_t at = i++;
+                return at_random ? random.below(every) == 0 : at % every == every / 2;
+            };
+            const SplitMix replay = random;
+            std::erase_if(model, erase);
+            i = 0;
+            random = replay;
+            std::erase_if(canvas, erase);
+            break;
+        }
+        case 1:  // retire a run of ids
+            for (std::size_t i = from; i < from + length; ++i) {
+                both(i, 0);
+            }
+            break;
+        case 2: {  // retire every `every`-th id, or at random
+            const bool at_random = in.flag();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (at_random ? random.below(every) == 0 : i % every == 0) {
+                    both(i, 0);
+                }
+            }
+            break;
+        }
+        case 3:  // copy ids from other records
+            for (std::size_t k = 0; k < length; ++k) {
+                both(random.below(n), model[random.below(n)].id);
+            }
+            break;
+        case 4:  // move ids above the rest
+            for (std::size_t k = 0; k < length; ++k) {
+                both(random.below(n), s.model.next_id + random.below(1u << 20));
+            }
+            break;
+        case 5:  // reverse a range of ids
+            for (std::size_t i = from, j = from + length - 1; i < j; ++i, --j) {
+                const std::uint64_t id = model[i].id;
+                both(i, model[j].id);
+                both(j, id);
+            }
+            break;
+        case 6:  // shuffle a range of ids
+            for (std::size_t i = from + length - 1; i > from; --i) {
+                const std::size_t j = from + random.below(i - from + 1);
+                const std::uint64_t id = model[i].id;
+                both(i, model[j].id);
+                both(j, id);
+            }
+            break;
+        default: {  // ids used up far ahead: later ids lie far above the rest
+            // Short of the largest id, at which a creation aborts.
+            constexpr std::uint64_t ceiling =
+                std::numeric_limits<std::uint64_t>::max() - (1u << 20);
+            const std::uint64_t jump = random.next() >> (in.u8() % 64);
+            if (s.model.next_id < ceiling) {
+                s.canvas.next_id = s.model.next_id =
+                    s.model.next_id + std::min(jump, ceiling - s.model.next_id);
+            }
+            break;
+        }
+    }
+}
+
 void step(std::size_t index, ByteReader& in, Subject& s) {
     UiCanvas& canvas = s.canvas;
     Model& model = s.model;
-    const std::uint8_t op = in.u8() % 16;
+    const std::uint8_t op = in.u8() % 18;
     // The operations that write one element pick it by its slot.
     const bool needs_element = op >= 5 && op <= 11 && op != 10;
     if (needs_element && model.elements.empty()) {
@@ -323,10 +463,17 @@ void step(std::size_t index, ByteReader& in, Subject& s) {
         case 2:
             create(index, in, s, in.flag(), true);
             break;
-        case 3:
+        case 3: {
+            // The literal pass is quadratic: each input gets a budget of its comparisons.
+            const std::uint64_t work = std::uint64_t{model.elements.size()} * model.elements.size();
+            if (s.layout_work + work > kLayoutWork) {
+                break;
+            }
+            s.layout_work += work;
             canvas.updateLayout();
             model.updateLayout();
             break;
+        }
         case 4: {
             const auto type = static_cast<InputEventType>(in.u8() % 7);
             InputEvent event{.event_type = type, .position = readPoint(in)};
@@ -418,7 +565,13 @@ void step(std::size_t index, ByteReader& in, Subject& s) {
         case 14:  // ids used up, as by failed creations
             canvas.next_id = model.next_id = model.next_id + 1 + in.u8() % 4;
             break;
-        default: {  // the canvas moved away and back
+        case 16:
+            grow(in, s);
+            break;
+        case 17:
+            editMany(in, s);
+            break;
+        case 15: {  // the canvas moved away and back
             UiCanvas moved = std::move(canvas);
             canvas = std::move(moved);
             break;

@@ -128,10 +128,6 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
         detail::localRect(element.transform.anchors, element.transform.offsets, parent_rect);
 }
 
-}  // namespace
-
-namespace {
-
 /// The pass from element `i` on, parents found through the index; false, with nothing laid out,
 /// when the canvas has more outliers than the index holds. Out of line: the index lives in this
 /// frame only.
@@ -151,11 +147,11 @@ namespace {
         std::uint64_t id = 0;  // 0: empty (0 is never looked up)
         std::size_t at = 0;
     };
-    constexpr unsigned memo_bits = 6;
+    constexpr unsigned memo_bits = 5;
     std::array<Memo, std::size_t{1} << memo_bits> memos{};
     const bool outliers = index.outliers() > 0;
     std::uint64_t offset = 0;
-    constexpr std::uint64_t near = 256;
+    constexpr std::uint64_t near = 256;  // elements back from this one
     constexpr std::size_t none = detail::ParentIndex::not_found;
     for (; i < count; ++i) {
         UiElement& element = data[i];

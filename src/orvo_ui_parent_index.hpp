@@ -1,25 +1,28 @@
 // orvo_ui_parent_index (internal, not installed): the first element holding a parent id, for the
-// layout pass over a canvas whose ids the host has edited, without allocating.
+// layout pass over a canvas whose ids the host has edited (records erased, ids set to 0, copied
+// or moved), in bounded stack memory and never slower than a forward scan.
 //
 // Cost model, for n elements:
 // - While element i holds first_id + i, as the canvas hands ids out, the pass takes each parent
 //   from its slot and nothing here runs.
-// - `ParentIndex::build` scans the ids once. Elements whose ids ascend along the array are the
-//   ordered ones; id 0 is never looked up; the rest, ids written out of order (duplicates, ids
-//   moved above or below their neighbours), are outliers, up to `outlier_capacity` of them, kept
-//   sorted in a table. The ordered ids are bucketed by value, `bucket_count` buckets of equal
-//   width: each bucket keeps where its elements start in the array and how far they stray from
-//   the straight line to the next bucket's start. `find` reads the id's bucket, interpolates, and
-//   probes the window that straying allows: a binary search when the window holds ascending ids
-//   only, a forward scan when it holds retired or out-of-order ids too. Erased elements, retired
-//   ids and id gaps leave a window of a few elements; an outlier costs a binary search of the
-//   table when a filter says the id may be one. No lookup probes more elements than a forward
-//   scan from the first element would read before finding the same answer.
+// - `ParentIndex::build` reads each id once. The elements whose ids ascend along the array are
+//   the ordered ones; id 0 is never looked up; the rest (ids copied from other records, ids moved
+//   above or below their neighbours) are outliers, at most `outlier_capacity`, kept sorted in a
+//   table with a filter in front. The ordered ids fall into `bucket_count` buckets of equal
+//   width by value, and each bucket keeps a straight line from id to position that its elements
+//   lie on or just after: erased records and id gaps bend the line (the slope follows them),
+//   ids retired to 0 leave it straight. A lookup reads its bucket and probes the window the line
+//   leaves: one element when the line is exact, as it is for records erased evenly or ids
+//   retired anywhere; up to `probe_width` elements read at once; a binary search or a forward
+//   scan over wider windows. An outlier costs a binary search of the table, when the filter
+//   says the id may be one. No lookup probes an element that a forward scan from the first one
+//   would not read before finding the same answer.
 // - Past `outlier_capacity` outliers (ids reversed, shuffled, thousands of copies) the build
-//   stops and `ParentBatch` takes over: the parent ids of `ParentBatch::batch_parents` elements at
-//   a time are found by one forward scan that stops once each of them is found. That is at most
+//   stops and `ParentBatch` takes over: the parents of `ParentBatch::batch_parents` elements at a
+//   time are found by one forward scan that stops once each of them is found, at most
 //   n / batch_parents scans where the literal reading makes one per element.
-// Stack: `ParentIndex` about 26 KiB, `ParentBatch` about 13 KiB; the pass never holds both.
+// Stack: `ParentIndex` 28 KiB, `ParentBatch` 17 KiB, one at a time; the whole pass 29 KiB
+// (30 KiB unoptimised), measured.
 #pragma once
 
 #include <algorithm>
@@ -42,10 +45,10 @@ class ParentIndex {
     /// Outliers the table holds; `build` fails past this many.
     static constexpr std::size_t outlier_capacity = 1024;
     /// Buckets of the ordered ids.
-    static constexpr std::size_t bucket_count = 2048;
-    /// Longest canvas the index handles (positions are held in 32-bit signed arithmetic).
+    static constexpr std::size_t bucket_count = 1792;
+    /// Longest canvas the index takes (positions are held in 32-bit signed arithmetic).
     static constexpr std::size_t max_elements = std::numeric_limits<std::int32_t>::max();
-    /// Window widths up to this are probed all at once, without a search.
+    /// Windows of up to this many positions are read at once, without a search.
     static constexpr std::size_t probe_width = 4;
     static constexpr std::size_t not_found = parent_not_found;
 
@@ -71,8 +74,10 @@ class ParentIndex {
     }
 
   private:
-    /// An outlier's id and position. Three 32-bit words rather than a 64-bit id and a position:
-    /// the table is most of the pass's stack.
+    // ---- Outliers
+
+    /// An outlier's id and position, sorted by both. Three 32-bit words rather than a 64-bit id
+    /// and a position: the table is most of the pass's stack.
     struct Outlier {
         std::uint32_t id_high;
         std::uint32_t id_low;
@@ -83,62 +88,56 @@ class ParentIndex {
             return std::tie(a.id_high, a.id_low, a.index) < std::tie(b.id_high, b.id_low, b.index);
         }
     };
-
-    /// The position model of a bucket: the ordered element holding `id` lies in
-    /// [line, line + width], line = base + ((((id - bucket's first id) >> pre) * slope) >> 14).
-    /// Three slopes are tried while a bucket fills (one position per id, as ids retired to 0
-    /// leave them; the slope over all ordered elements; the previous bucket's), and the one
-    /// with the narrowest window is kept.
-    static constexpr unsigned slope_bits = 14;
-    static constexpr unsigned fraction_shift = slope_bits - 8;
-    static constexpr std::size_t slopes = 2;
-    static constexpr std::uint8_t empty = 255;      ///< width of a bucket holding no element
-    static constexpr std::uint8_t unbounded = 254;  ///< width of one no line fits: scan
-
-    struct OpenBucket {
-        std::size_t bucket = 0;
-        std::uint64_t first_id = 0;  // id of the first bucket's id
-        std::int64_t first_position = 0;
-        std::int64_t last_position = 0;
-        std::uint64_t first_element_id = 0;
-        std::uint64_t last_element_id = 0;
-        std::array<std::uint16_t, slopes> slope{};
-        // Smallest and largest position * 2^slope_bits - scaled(offset, slope).
-        std::array<std::int64_t, slopes> low{};
-        std::array<std::int64_t, slopes> high{};
-    };
-
     static constexpr unsigned filter_bits_log2 = 13;
-    static constexpr std::size_t filter_words = (std::size_t{1} << filter_bits_log2) / 64;
 
     static unsigned filterBit(std::uint64_t id) noexcept {
         return static_cast<unsigned>((id * 0x9E3779B97F4A7C15u) >> (64 - filter_bits_log2));
     }
-
-    std::uint64_t idAt(std::size_t index) const noexcept { return elements_[index].id; }
-    /// The caller reads the rectangle of what it finds: it is asked for while the ids are
-    /// compared, so that the two reads overlap.
-    void prefetchRect(std::size_t index) const noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&elements_[index].computed_rect);
-#else
-        static_cast<void>(index);
-#endif
-    }
-    /// find past its common case: outliers, wide windows, windows at the array's ends.
-    std::size_t findInWindow(std::uint64_t id) const noexcept;
-    /// The lowest of the positions [from, from + width] (width < probe_width) holding `id`, or
-    /// `otherwise`; the positions are read together.
-    std::size_t probeWindow(std::uint64_t id, std::size_t from, std::size_t width,
-                            std::size_t otherwise) const noexcept;
     bool setApart(std::size_t index) noexcept;
     /// The first outlier holding `id`, or `not_found`.
     std::size_t firstOutlier(std::uint64_t id) const noexcept;
     bool isOutlier(std::size_t index) const noexcept;
 
-    // Bucketing. Ordered elements are fed in array order once no later id can set them apart.
-    void startBuckets(std::uint64_t low, std::uint64_t high, std::size_t first_position,
-                      std::size_t last_position) noexcept;
+    // ---- Position models
+
+    /// Offsets and slopes are fixed point: a slope is positions per 2^pre_ ids, times 2^14.
+    static constexpr unsigned slope_bits = 14;
+    static constexpr unsigned fraction_shift = slope_bits - 8;
+    static constexpr std::uint8_t empty = 255;      ///< the width of a bucket without elements
+    static constexpr std::uint8_t unbounded = 254;  ///< the width of one that no line fits
+    /// Widths below this are held exactly; wider ones in steps of wide_step, up to max_width.
+    static constexpr std::size_t exact_widths = 128;
+    static constexpr std::size_t wide_step = 128;
+    static constexpr std::size_t max_width = (unbounded - exact_widths) * wide_step;
+
+    /// A bucket's line, read in one load: the ordered element holding the id `offset` past the
+    /// bucket's first id lies in [line, line + spread], where
+    /// line = base + ((scaled(offset, slope) + fraction * 2^fraction_shift) >> slope_bits).
+    struct Model {
+        std::int32_t base;
+        std::uint16_t slope;
+        std::uint8_t fraction;  // of a position, in 1/256
+        std::uint8_t width;     // the spread, coded; or empty or unbounded
+
+        std::size_t spread() const noexcept {
+            return width < exact_widths ? width
+                                        : (std::size_t{width} - (exact_widths - 1)) * wide_step;
+        }
+        std::int64_t line(std::int64_t scaled_offset) const noexcept {
+            return base +
+                   ((scaled_offset + (std::int64_t{fraction} << fraction_shift)) >> slope_bits);
+        }
+    };
+    /// `offset` (past a bucket's first id) times `slope`, in 1/2^slope_bits of a position.
+    std::int64_t scaled(std::uint64_t offset, std::uint16_t slope) const noexcept {
+        return static_cast<std::int64_t>((offset >> pre_) * slope);
+    }
+    /// `positions` per `ids` (not 0) as a slope.
+    std::uint16_t slopeFor(std::uint64_t positions, std::uint64_t ids) const noexcept;
+    static unsigned shiftFor(std::uint64_t span) noexcept;
+
+    // ---- The scan
+
     /// Ordered elements found together: [begin, end) holds 0 or position + offset, ids at both
     /// ends, `count` of them.
     struct Run {
@@ -165,69 +164,86 @@ class ParentIndex {
         void dropNewest(std::span<const UiElement> elements) noexcept;
 
       private:
-        std::array<Run, 9> runs_{};  // at most `depth` runs plus the one being pushed
+        std::array<Run, 9> runs_{};  // at most `depth` runs (see build) and the one pushed
         std::size_t newest_ = 0;
         std::size_t count_ = 0;
         std::size_t ordered_ = 0;
     };
-    /// Feeds the ordered elements of `run`.
+    /// The bucket being filled: for each slope tried, the smallest and largest
+    /// position * 2^slope_bits - scaled(offset, slope) of its elements.
+    struct OpenBucket {
+        static constexpr std::size_t slopes = 2;  // all ordered elements', the previous bucket's
+        std::size_t bucket = 0;
+        std::uint64_t first_id = 0;  // the bucket's
+        std::int64_t first_position = 0;
+        std::int64_t last_position = 0;
+        std::uint64_t first_element_id = 0;
+        std::uint64_t last_element_id = 0;
+        std::array<std::uint16_t, slopes> slope{};
+        std::array<std::int64_t, slopes> low{};
+        std::array<std::int64_t, slopes> high{};
+    };
+
+    std::uint64_t idAt(std::size_t index) const noexcept { return elements_[index].id; }
+    void startBuckets(std::uint64_t low, std::uint64_t high, std::size_t first_position,
+                      std::size_t last_position) noexcept;
+    /// Feeds the ordered elements of `run` to the buckets, in array order.
     void feedRun(const Run& run) noexcept;
     /// Widens the open bucket's windows to hold `length` elements from `first`, holding 0 or
     /// consecutive ids from `id`.
     void fitSegment(std::size_t first, std::uint64_t id, std::size_t length) noexcept;
-    void openBucket(std::size_t bucket, std::size_t position, std::uint64_t id) noexcept;
-    /// Widens the open bucket's windows to hold the ordered element at `position`.
+    /// Widens them to hold the element `id` at `position`.
     void fit(std::int64_t position, std::uint64_t id) noexcept;
+    void openBucket(std::size_t bucket, std::size_t position, std::uint64_t id) noexcept;
     void closeBucket() noexcept;
     /// Buckets again from a scan over the array, for the ordered ids' actual range.
     void rebucket() noexcept;
-    static unsigned shiftFor(std::uint64_t span) noexcept;
-    /// `positions` per `ids` in the units of a bucket's slope.
-    std::uint16_t slopeFor(std::uint64_t positions, std::uint64_t ids) const noexcept;
+
+    // ---- Lookups
+
     /// The positions [from, to) where an ordered element holding `id` can lie, below `limit`.
     struct Window {
         std::size_t from;
         std::size_t to;
     };
     Window window(std::uint64_t id, std::size_t limit) const noexcept;
-    /// `offset` (past the bucket's first id) times `slope`, in 1/2^slope_bits of a position.
-    std::int64_t scaled(std::uint64_t offset, std::uint16_t slope) const noexcept {
-        return static_cast<std::int64_t>((offset >> pre_) * slope);
+    /// find past its common case: outliers, wide windows, windows at the array's ends.
+    std::size_t findInWindow(std::uint64_t id) const noexcept;
+    /// The lowest of the positions [from, from + width] (width < probe_width) holding `id`, else
+    /// `otherwise`; the positions are read together.
+    std::size_t probeWindow(std::uint64_t id, std::size_t from, std::size_t width,
+                            std::size_t otherwise) const noexcept;
+    /// The caller reads the rectangle of what it finds: it is asked for while the ids are
+    /// compared, so that the two reads overlap.
+    void prefetchRect(std::size_t index) const noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(&elements_[index].computed_rect);
+#else
+        static_cast<void>(index);
+#endif
     }
 
     std::span<const UiElement> elements_;
     std::size_t outlier_count_ = 0;
     std::array<Outlier, outlier_capacity> outliers_;  // [0, outlier_count_) sorted after build
-    std::array<std::uint64_t, filter_words> filter_{};
+    std::array<std::uint64_t, (std::size_t{1} << filter_bits_log2) / 64> filter_{};
 
     // Bucket b holds the ordered ids in [low_ + b * 2^shift_, low_ + (b + 1) * 2^shift_). No
-    // ordered element holds an id outside [low_, high_], nor lies at or after end_.
-    std::uint64_t low_ = 1;
+    // ordered element holds an id outside [low_, high_] (none at all while both are 0), nor lies
+    // at or after end_.
+    std::uint64_t low_ = 0;
     std::uint64_t high_ = 0;
     unsigned shift_ = 0;
     std::uint64_t mask_ = 0;  // 2^shift_ - 1
     unsigned pre_ = 0;        // offsets within a bucket are cut to 18 bits
     std::size_t end_ = 0;
-    bool junk_free_ = true;  // no id 0 and no outlier before end_: every window ascends
-    /// A bucket's position model, read by one load: the ordered element holding an id `offset`
-    /// past the bucket's first lies in [line, line + width], where
-    /// line = base + ((scaled(offset, slope) + fraction * 2^6) >> slope_bits).
-    struct Model {
-        std::int32_t base;
-        std::uint16_t slope;
-        std::uint8_t fraction;  // of a position, in 1/256
-        std::uint8_t width;
-
-        std::int64_t line(std::int64_t scaled_offset) const noexcept {
-            return base +
-                   ((scaled_offset + (std::int64_t{fraction} << fraction_shift)) >> slope_bits);
-        }
-    };
+    bool junk_free_ = true;  // no 0 and no outlier among the ids: every window ascends
     std::array<Model, bucket_count> models_;
-    // The bucket being filled, and what bucketing needs to know.
+
+    // What bucketing needs while the scan runs.
     OpenBucket open_;
     std::size_t fed_ = 0;          // ordered elements fed
-    std::uint64_t first_fed_ = 0;  // ids of the first and last
+    std::uint64_t first_fed_ = 0;  // the first and the last one's ids
     std::uint64_t last_fed_ = 0;
     std::uint16_t overall_slope_ = 0;
     std::uint16_t previous_slope_ = 0;
@@ -235,7 +251,7 @@ class ParentIndex {
 };
 
 /// Finds parents when the index cannot hold a canvas's outliers: the distinct parent ids of up to
-/// `batch_parents` consecutive elements, each looked up by one shared forward scan.
+/// `batch_parents` consecutive elements, all looked up by one forward scan.
 class ParentBatch {
   public:
     static constexpr std::size_t batch_parents = 512;
@@ -248,31 +264,30 @@ class ParentBatch {
     std::size_t resolve(std::size_t begin) noexcept;
 
     /// The first holder of the parent id `id` (not 0) of an element of the batch, or `not_found`.
-    std::size_t holder(std::uint64_t id) const noexcept {
-        std::size_t slot = slotOf(id);
-        while (ids_[slot] != id) {
-            slot = (slot + 1) & (slots - 1);
-        }
-        return holders_[slot] == none ? not_found : holders_[slot];
-    }
+    std::size_t holder(std::uint64_t id) const noexcept { return holders_[slotOf(id)]; }
 
   private:
     static constexpr std::size_t slots = 2 * batch_parents;  // a power of two, half full at most
     static constexpr unsigned slots_log2 = 10;
     static_assert(slots == std::size_t{1} << slots_log2);
     static constexpr unsigned filter_bits_log2 = 12;
-    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
-    static std::size_t slotOf(std::uint64_t id) noexcept {
-        return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15u) >> (64 - slots_log2));
+    /// The slot holding `id`, or the free one where it goes.
+    std::size_t slotOf(std::uint64_t id) const noexcept {
+        std::size_t slot =
+            static_cast<std::size_t>((id * 0x9E3779B97F4A7C15u) >> (64 - slots_log2));
+        while (ids_[slot] != id && ids_[slot] != 0) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        return slot;
     }
     static unsigned filterBit(std::uint64_t id) noexcept {
         return static_cast<unsigned>((id * 0xC2B2AE3D27D4EB4Fu) >> (64 - filter_bits_log2));
     }
 
     std::span<const UiElement> elements_;
-    std::array<std::uint64_t, slots> ids_;      // 0: a free slot (0 is never looked up)
-    std::array<std::uint32_t, slots> holders_;  // position of the first holder, or none
+    std::array<std::uint64_t, slots> ids_;    // 0: a free slot (0 is never looked up)
+    std::array<std::size_t, slots> holders_;  // the first holder, or not_found
     std::array<std::uint64_t, (std::size_t{1} << filter_bits_log2) / 64> filter_;
 };
 
@@ -420,13 +435,12 @@ inline bool ParentIndex::build() noexcept {
     }
     // An ordered id outside the range the scan assumed, or a range much narrower than assumed
     // (its first or last id was an outlier): bucket the ordered ids by their actual range.
-    if (out_of_range_ || (fed_ > 0 && shiftFor(last_fed_ - first_fed_) < shift_)) {
+    // Some element is ordered: the first that is not 0 joins, and one is set apart only for
+    // another that joins.
+    if (out_of_range_ || shiftFor(last_fed_ - first_fed_) < shift_) {
         rebucket();
-    } else if (fed_ > 0) {
-        closeBucket();
     } else {
-        low_ = 0;  // every element is an outlier
-        high_ = 0;
+        closeBucket();
     }
     return true;
 }
@@ -484,9 +498,6 @@ inline unsigned ParentIndex::shiftFor(std::uint64_t span) noexcept {
 
 inline std::uint16_t ParentIndex::slopeFor(std::uint64_t positions,
                                            std::uint64_t ids) const noexcept {
-    if (ids == 0) {
-        return 0;
-    }
     const double slope = static_cast<double>(positions) / static_cast<double>(ids) *
                          static_cast<double>(std::uint64_t{1} << (slope_bits + pre_));
     return slope >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(slope);
@@ -520,7 +531,7 @@ inline void ParentIndex::openBucket(std::size_t bucket, std::size_t position,
 }
 
 inline void ParentIndex::fit(std::int64_t position, std::uint64_t id) noexcept {
-    for (std::size_t k = 0; k < slopes; ++k) {
+    for (std::size_t k = 0; k < OpenBucket::slopes; ++k) {
         const std::int64_t above_line = position * (std::int64_t{1} << slope_bits) -
                                         scaled(id - open_.first_id, open_.slope[k]);
         open_.low[k] = std::min(open_.low[k], above_line);
@@ -530,7 +541,6 @@ inline void ParentIndex::fit(std::int64_t position, std::uint64_t id) noexcept {
 
 inline void ParentIndex::feedRun(const Run& run) noexcept {
     // Element q of the run holds 0 or q + offset; its ends hold ids.
-    const std::uint64_t mask = (std::uint64_t{1} << shift_) - 1;
     std::size_t first = run.begin;
     while (first < run.end && !out_of_range_) {
         const std::uint64_t id = static_cast<std::uint64_t>(first) + run.offset;
@@ -547,7 +557,7 @@ inline void ParentIndex::feedRun(const Run& run) noexcept {
             openBucket(bucket, first, id);
         }
         // The positions left in this bucket: up to its last id, and no further than high_.
-        const std::uint64_t in_bucket = mask - ((id - low_) & mask) + 1;
+        const std::uint64_t in_bucket = mask_ - ((id - low_) & mask_) + 1;
         const std::uint64_t in_range = high_ - id + 1;  // 0 only when the whole range is taken
         std::uint64_t take = std::min<std::uint64_t>(run.end - first, in_bucket);
         if (in_range != 0) {
@@ -589,7 +599,7 @@ inline void ParentIndex::closeBucket() noexcept {
     std::int64_t best_width = std::numeric_limits<std::int64_t>::max();
     std::int64_t best_intercept = 0;
     std::uint16_t best_slope = 0;
-    for (std::size_t k = 0; k < slopes; ++k) {
+    for (std::size_t k = 0; k < OpenBucket::slopes; ++k) {
         std::int64_t width = (open_.high[k] - open_.low[k]) / one;
         std::int64_t intercept = open_.high[k] - width * one;
         intercept += (step - intercept % step) % step;  // rounded up to a multiple of step
@@ -606,12 +616,16 @@ inline void ParentIndex::closeBucket() noexcept {
     // The intercept split into whole positions and a fraction (floor division).
     const std::int64_t base =
         best_intercept >= 0 ? best_intercept / one : -((-best_intercept + one - 1) / one);
-    const bool fits = best_width < unbounded && base >= std::numeric_limits<std::int32_t>::min() &&
+    const bool fits = best_width <= static_cast<std::int64_t>(max_width) &&
+                      base >= std::numeric_limits<std::int32_t>::min() &&
                       base <= std::numeric_limits<std::int32_t>::max();
+    const auto wide = static_cast<std::size_t>(best_width);
+    const std::size_t code =
+        wide < exact_widths ? wide : exact_widths - 1 + (wide + wide_step - 1) / wide_step;
     models_[open_.bucket] =
         fits ? Model{static_cast<std::int32_t>(base), best_slope,
                      static_cast<std::uint8_t>((best_intercept - base * one) / step),
-                     static_cast<std::uint8_t>(best_width)}
+                     static_cast<std::uint8_t>(code)}
              : Model{0, 0, 0, unbounded};
     if (open_.last_element_id > open_.first_element_id) {
         previous_slope_ =
@@ -671,16 +685,16 @@ inline ParentIndex::Window ParentIndex::window(std::uint64_t id, std::size_t lim
     if (model.width == unbounded) {
         return {0, to};
     }
-    const std::uint64_t mask = (std::uint64_t{1} << shift_) - 1;
-    const std::int64_t start = model.line(scaled(offset & mask, model.slope));
-    to = std::min(to, static_cast<std::size_t>(std::max<std::int64_t>(start + model.width + 1, 0)));
+    const std::int64_t start = model.line(scaled(offset & mask_, model.slope));
+    const auto spread = static_cast<std::int64_t>(model.spread());
+    to = std::min(to, static_cast<std::size_t>(std::max<std::int64_t>(start + spread + 1, 0)));
     return {static_cast<std::size_t>(std::max<std::int64_t>(start, 0)), to};
 }
 
 inline std::size_t ParentIndex::find(std::uint64_t id) const noexcept {
-    // Inline, the common case: no outlier, a window of at most probe_width positions, probed all
-    // at once. No branch depends on where the id lies or whether it is held: such branches
-    // would mispredict, and a misprediction also discards the other lookups' loads in flight.
+    // Inline, the common case: no outlier, a window of at most probe_width positions, read at
+    // once. No branch depends on whether the id is held: such a branch would mispredict, and a
+    // misprediction also throws away the loads of the lookups after it.
     if (outlier_count_ == 0) {
         const std::uint64_t offset = id - low_;
         if (offset <= high_ - low_) {
@@ -758,16 +772,12 @@ inline std::size_t ParentBatch::resolve(std::size_t begin) noexcept {
         if (id == 0) {
             continue;
         }
-        std::size_t slot = slotOf(id);
-        while (ids_[slot] != 0 && ids_[slot] != id) {
-            slot = (slot + 1) & (slots - 1);
-        }
-        if (ids_[slot] == 0) {
+        if (const std::size_t slot = slotOf(id); ids_[slot] == 0) {
             if (distinct == batch_parents) {
                 break;
             }
             ids_[slot] = id;
-            holders_[slot] = none;
+            holders_[slot] = not_found;
             const unsigned bit = filterBit(id);
             filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
             ++distinct;
@@ -781,12 +791,8 @@ inline std::size_t ParentBatch::resolve(std::size_t begin) noexcept {
         if (((filter_[bit / 64] >> (bit % 64)) & 1u) == 0 || id == 0) {
             continue;
         }
-        std::size_t slot = slotOf(id);
-        while (ids_[slot] != 0 && ids_[slot] != id) {
-            slot = (slot + 1) & (slots - 1);
-        }
-        if (ids_[slot] == id && holders_[slot] == none) {
-            holders_[slot] = static_cast<std::uint32_t>(q);
+        if (const std::size_t slot = slotOf(id); ids_[slot] == id && holders_[slot] == not_found) {
+            holders_[slot] = q;
             --unresolved;
         }
     }

@@ -388,6 +388,133 @@ UiCanvas rewrittenTree(RandomCanvas& random, std::size_t count, std::size_t outl
     return canvas;
 }
 
+/// The edits hosts make to `elements`, each over ids as the canvas handed them out.
+enum class HostEdit {
+    erase_every_10th,
+    erase_every_1000th,
+    erase_at_random,
+    retire_run,
+    retire_at_random,
+    erase_and_retire,
+    gap_then_retired_run,
+    zeros_inserted,     // records with id 0 put in among the others: windows no line fits
+    far_next_id,        // next_id moved far ahead halfway: a huge span of ids
+    first_moved_above,  // the first and the last ids are outliers: the guessed range is off
+    last_moved_below,
+    ids_near_the_top,  // handed out up to the largest id
+    copies_and_moves,
+};
+
+struct HostEditCase {
+    const char* name;
+    HostEdit edit;
+};
+
+std::vector<std::uint64_t> editedIds(RandomCanvas& random, std::size_t count, HostEdit edit) {
+    const bool top = edit == HostEdit::ids_near_the_top;
+    std::vector<std::uint64_t> ids = handedOut(random, count, top ? max_id - count - 10 : 1,
+                                               edit == HostEdit::gap_then_retired_run);
+    std::vector<std::uint64_t> kept;
+    const auto eraseWhere = [&](auto erase) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (!erase(i)) {
+                kept.push_back(ids[i]);
+            }
+        }
+        ids.swap(kept);
+    };
+    switch (edit) {
+        case HostEdit::erase_every_10th:
+            eraseWhere([](std::size_t i) { return i % 10 == 5; });
+            break;
+        case HostEdit::erase_every_1000th:
+            eraseWhere([](std::size_t i) { return i % 1000 == 500; });
+            break;
+        case HostEdit::erase_at_random:
+            eraseWhere([&](std::size_t) { return random.chance(0.1); });
+            break;
+        case HostEdit::retire_run:
+        case HostEdit::gap_then_retired_run:
+            std::fill(ids.begin() + static_cast<std::ptrdiff_t>(count / 20),
+                      ids.begin() + static_cast<std::ptrdiff_t>(count / 20 + count * 9 / 10), 0);
+            break;
+        case HostEdit::retire_at_random:
+            for (std::uint64_t& id : ids) {
+                id = random.chance(0.5) ? 0 : id;
+            }
+            break;
+        case HostEdit::erase_and_retire:
+            eraseWhere([&](std::size_t) { return random.chance(0.1); });
+            for (std::uint64_t& id : ids) {
+                id = random.chance(0.3) ? 0 : id;
+            }
+            break;
+        case HostEdit::zeros_inserted:
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                if (random.chance(0.002)) {
+                    ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(i),
+                               300 + random.below(300), 0);
+                    i += 300;
+                }
+            }
+            break;
+        case HostEdit::far_next_id:
+            for (std::size_t i = count / 2; i < ids.size(); ++i) {
+                ids[i] += std::uint64_t{1} << 40;
+            }
+            break;
+        case HostEdit::first_moved_above:
+            ids.front() = max_id - 3;
+            break;
+        case HostEdit::last_moved_below:
+            ids.back() = 2;
+            break;
+        case HostEdit::ids_near_the_top:
+            break;
+        case HostEdit::copies_and_moves: {
+            std::uint64_t above = ids.back() + 1;
+            for (int w = 0; w < 300; ++w) {
+                const auto kind = w % 2 == 0 ? IdWrite::earlier_id : IdWrite::above_all;
+                writeIds(random, ids, random.below(ids.size()), kind, 1, above);
+            }
+            break;
+        }
+    }
+    return ids;
+}
+
+// Each edit hosts make, on canvases from a few elements to a few hundred thousand (buckets from
+// one id wide to hundreds, windows from exact to wide): every id is found where a forward scan
+// finds it first.
+TEST(ParentIndex, FindsTheFirstHolderAfterTheEditsHostsMake) {
+    const HostEditCase cases[] = {
+        {"erase every 10th", HostEdit::erase_every_10th},
+        {"erase every 1000th", HostEdit::erase_every_1000th},
+        {"erase at random", HostEdit::erase_at_random},
+        {"retire a run", HostEdit::retire_run},
+        {"retire at random", HostEdit::retire_at_random},
+        {"erase and retire", HostEdit::erase_and_retire},
+        {"a gap, then a retired run", HostEdit::gap_then_retired_run},
+        {"runs of id 0 inserted", HostEdit::zeros_inserted},
+        {"next_id moved far ahead", HostEdit::far_next_id},
+        {"the first id moved above all", HostEdit::first_moved_above},
+        {"the last id moved below all", HostEdit::last_moved_below},
+        {"ids up to the largest", HostEdit::ids_near_the_top},
+        {"copies and ids moved above", HostEdit::copies_and_moves},
+    };
+    for (const HostEditCase& c : cases) {
+        for (const std::size_t count : {3, 700, 20'000, 100'000}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << count << " elements");
+            RandomCanvas random(count);
+            const std::vector<UiElement> elements =
+                elementsWithIds(editedIds(random, count, c.edit));
+            ParentIndex index(elements);
+            ASSERT_TRUE(index.build());
+            ASSERT_NO_FATAL_FAILURE(expectFindsLikeAForwardScan(elements, index, random));
+        }
+    }
+}
+
 // Right at the table's capacity the pass still indexes; one past it, it scans. Both match the
 // literal pass, with ids handed out densely (parents found at their slots) and with gaps
 // (parents found by binary search), and on canvases whose rewrites all fit easily.
@@ -404,6 +531,43 @@ TEST(UiCanvasLayoutDifferential, RewrittenIdsAtTheIndexCapacityMatchTheLiteralPa
             EXPECT_EQ(indexed, outliers <= capacity);
             ASSERT_NO_FATAL_FAILURE(expectLiteralLayout(canvas));
         }
+    }
+}
+
+// Past the table's capacity (ids reversed, shuffled, thousands of copies) the pass finds parents
+// in batches by shared forward scans: the same rectangles as the literal pass, with more distinct
+// parents than one batch takes, missing parents, and parents later in the array.
+TEST(UiCanvasLayoutDifferential, CanvasesPastTheIndexMatchTheLiteralPass) {
+    const char* const rewrites[] = {"reversed", "shuffled", "copies"};
+    for (int rewrite = 0; rewrite < 3; ++rewrite) {
+        SCOPED_TRACE(rewrites[rewrite]);
+        RandomCanvas random(static_cast<std::uint64_t>(40 + rewrite));
+        UiCanvas canvas =
+            rewrittenTree(random, 3 * detail::ParentBatch::batch_parents + 2500, 0, true);
+        auto& elements = canvas.elements;
+        if (rewrite == 0) {
+            std::reverse(elements.begin(), elements.end());
+            for (std::size_t i = 0, j = elements.size() - 1; i < j; ++i, --j) {
+                std::swap(elements[i].parent_id, elements[j].parent_id);  // parents stay earlier
+            }
+        } else if (rewrite == 1) {
+            std::vector<std::uint64_t> ids;
+            for (const UiElement& element : elements) {
+                ids.push_back(element.id);
+            }
+            std::shuffle(ids.begin(), ids.end(), std::mt19937_64(7));
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                elements[i].id = ids[i];
+            }
+        } else {
+            for (int k = 0; k < 1500; ++k) {
+                elements[random.below(elements.size())].id =
+                    elements[random.below(elements.size())].id;
+            }
+        }
+        ParentIndex index(elements);
+        ASSERT_FALSE(index.build());
+        ASSERT_NO_FATAL_FAILURE(expectLiteralLayout(canvas));
     }
 }
 
