@@ -39,14 +39,19 @@ int main() {
             widgets[hovered].handleHoverEnd();
             widgets[canvas.hovered_id].handleHoverStart();
         }
-        if (canvas.pressed_id != pressed) {
+        if (canvas.pressed_id != pressed) {  // a release wherever it lands, a click or not
             widgets[pressed].handleReleased(event.position);
             widgets[canvas.pressed_id].handlePressed(event.position);
         }
+        if (type == InputEventType::mouse_up && pressed != 0 &&
+            canvas.findElement(pressed)->state == ElementState::hover)  // a click: released over it
+            std::printf("click   %" PRIu64 "\n", pressed);
     }
     for (const UiElement& e : canvas.elements) {
         const Rect r = e.computed_rect;
-        const Color color = e.state == ElementState::hover ? Color::white() : Color::black();
+        // Drawn from the widget: it stays pressed while the pointer moves, and shows disabled.
+        const ElementState state = toElementState(widgets[e.id].state);
+        const Color color = state == ElementState::hover ? Color::white() : Color::black();
         const DrawCommand quad = DrawCommand::drawQuad(
             Vec2::init(r.left, r.top), Vec2::init(r.width(), r.height()), color, 0, Vec2::zero(),
             Vec2::init(1, 1), e.draw_order, BlendMode::alpha);

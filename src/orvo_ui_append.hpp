@@ -2,9 +2,11 @@
 //
 // The library's sources are always compiled with exceptions (CMakeLists.txt adds -fexceptions
 // after any flags a host sets globally), so the std::bad_alloc of the host's allocator is caught
-// here even when the host itself is built without exceptions. The growth code runs in the
-// library's own objects: no public header appends to a container, so a host's object never
-// carries a copy of it (one without unwind tables would let the exception escape). Not installed.
+// here even when the host itself is built without exceptions. No public header appends to a
+// container, but the growth code between the resource and this catch is the standard library's
+// inline code: a host object that instantiates it too (it grows such a vector itself) may supply
+// it at link time, and a copy without unwind tables ends the process instead (the README states
+// the limit; .ci/hosts shows it). Not installed.
 #pragma once
 
 #include <expected>

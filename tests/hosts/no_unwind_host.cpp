@@ -1,12 +1,17 @@
-// A host built without exceptions and without unwind tables (-fno-exceptions
-// -fno-asynchronous-unwind-tables -fno-unwind-tables). It fills a draw queue and a canvas from a
+// A host built without exceptions (-fno-exceptions), and in .ci/hosts also without unwind tables
+// (-fno-asynchronous-unwind-tables -fno-unwind-tables). It fills a draw queue and a canvas from a
 // small fixed buffer until the allocator gives out, and checks that each reports OutOfMemory with
 // its contents as they were, wherever this object comes on the link line.
+//
+// With ORVO_UI_HOST_GROWS_VECTORS defined it first grows a std::pmr::vector<DrawCommand> and a
+// std::pmr::vector<UiElement> of its own, so that this object carries its own copy of the vectors'
+// growth code, which the linker may take for the library's as well.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory_resource>
+#include <vector>
 
 #include "orvo_ui_canvas.hpp"
 #include "orvo_ui_draw.hpp"
@@ -74,9 +79,27 @@ void fillCanvas() {
     }
 }
 
+#if defined(ORVO_UI_HOST_GROWS_VECTORS)
+std::size_t growOwnVectors() {
+    std::pmr::vector<orvo_ui::DrawCommand> commands;
+    std::pmr::vector<orvo_ui::UiElement> elements;
+    const orvo_ui::DrawCommand command = orvo_ui::DrawCommand::drawLine(
+        orvo_ui::Vec2::zero(), orvo_ui::Vec2::init(1.0, 1.0), 1.0, orvo_ui::Color::white(), 0);
+    const orvo_ui::UiElement element = orvo_ui::UiElement::init(1, "host");
+    for (int i = 0; i < 5; ++i) {
+        commands.push_back(command);
+        elements.push_back(element);
+    }
+    return commands.size() + elements.size();
+}
+#endif
+
 }  // namespace
 
 int main() {
+#if defined(ORVO_UI_HOST_GROWS_VECTORS)
+    std::printf("host: grew its own vectors to %zu records\n", growOwnVectors());
+#endif
     fillQueue();
     fillCanvas();
     if (failures != 0) {
