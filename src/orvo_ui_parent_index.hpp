@@ -63,6 +63,12 @@ class ParentIndex {
     /// The index of the first element whose id is `id` (not 0), or `not_found`.
     std::size_t find(std::uint64_t id) const noexcept;
 
+    /// Where the first element holding `id` (not 0) is, if any holds it, when one position is
+    /// all that can be: no outlier may hold it and its bucket's line is exact. Else `not_found`.
+    /// Reads no element, so the caller can check the guess with a branch that the processor
+    /// predicts and runs past, the parent's rectangle already on its way.
+    std::size_t guess(std::uint64_t id) const noexcept;
+
     /// How many outliers `build` set apart.
     std::size_t outliers() const noexcept { return outlier_count_; }
 
@@ -691,11 +697,23 @@ inline ParentIndex::Window ParentIndex::window(std::uint64_t id, std::size_t lim
     return {static_cast<std::size_t>(std::max<std::int64_t>(start, 0)), to};
 }
 
+inline std::size_t ParentIndex::guess(std::uint64_t id) const noexcept {
+    const std::uint64_t offset = id - low_;
+    if (mayBeOutlier(id) || offset > high_ - low_) {
+        return not_found;
+    }
+    const Model model = models_[static_cast<std::size_t>(offset >> shift_)];
+    const std::int64_t at = model.line(scaled(offset & mask_, model.slope));
+    return model.width == 0 && at >= 0 && static_cast<std::size_t>(at) < end_
+               ? static_cast<std::size_t>(at)
+               : not_found;
+}
+
 inline std::size_t ParentIndex::find(std::uint64_t id) const noexcept {
-    // Inline, the common case: no outlier, a window of at most probe_width positions, read at
-    // once. No branch depends on whether the id is held: such a branch would mispredict, and a
-    // misprediction also throws away the loads of the lookups after it.
-    if (outlier_count_ == 0) {
+    // Inline, the common case: no outlier holding the id, a window of at most probe_width
+    // positions, read at once. No branch depends on whether the id is held: such a branch would
+    // mispredict, and a misprediction also throws away the loads of the lookups after it.
+    if (!mayBeOutlier(id)) {
         const std::uint64_t offset = id - low_;
         if (offset <= high_ - low_) {
             const Model model = models_[static_cast<std::size_t>(offset >> shift_)];
@@ -731,6 +749,10 @@ inline std::size_t ParentIndex::findInWindow(std::uint64_t id) const noexcept {
     const auto [from, to] = window(id, best);
     if (to <= from) {
         return best;
+    }
+    if (to - from == 1) {
+        prefetchRect(from);
+        return idAt(from) == id ? from : best;
     }
     if (to - from <= probe_width) {
         return probeWindow(id, from, to - from - 1, best);
