@@ -142,9 +142,10 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
     // Most parents lie where the ids around them put them: near this element, at the slot that
     // the newest element's id minus its position gives (erased records and id gaps change that
     // offset now and then, ids retired to 0 never); further off, where their bucket's exact line
-    // puts them. An element found there holding the parent's id is its only holder when no
-    // outlier may hold that id. Both are checked by branches, which the processor predicts and
-    // runs past, loading the parent's rectangle at once. Other parents go to the index.
+    // puts them, if it is exact (then no other element can hold the id). An element found at
+    // the slot holding the parent's id is its only holder when no outlier may hold that id. Both
+    // are checked by branches, which the processor predicts and runs past, loading the parent's
+    // rectangle at once. Other parents go to the index.
     struct Memo {
         std::uint64_t id = 0;  // 0: empty (0 is never looked up)
         std::size_t at = 0;
@@ -167,9 +168,10 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
             if (slot < count && i - slot < near && data[slot].id == parent_id &&
                 !(outliers && index.mayBeOutlier(parent_id))) {
                 at = static_cast<std::size_t>(slot);
-            } else if (const std::size_t guess = index.guess(parent_id);
-                       guess != none && data[guess].id == parent_id) {
-                at = guess;
+            } else if (const std::size_t place = index.onlyPlace(parent_id); place != none) {
+                if (data[place].id == parent_id) {
+                    at = place;
+                }
             } else {
                 // Parents repeat (a panel's children, a few containers): each lookup's answer is
                 // kept in a small table, by id, since ids do not change during the pass.

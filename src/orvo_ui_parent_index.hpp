@@ -63,11 +63,11 @@ class ParentIndex {
     /// The index of the first element whose id is `id` (not 0), or `not_found`.
     std::size_t find(std::uint64_t id) const noexcept;
 
-    /// Where the first element holding `id` (not 0) is, if any holds it, when one position is
-    /// all that can be: no outlier may hold it and its bucket's line is exact. Else `not_found`.
-    /// Reads no element, so the caller can check the guess with a branch that the processor
-    /// predicts and runs past, the parent's rectangle already on its way.
-    std::size_t guess(std::uint64_t id) const noexcept;
+    /// The one position where an element holding `id` (not 0) can be, then the first holding
+    /// it, when no outlier may hold it and its bucket's line is exact; else `not_found`. Reads no
+    /// element, so the caller can check it with a branch that the processor predicts and runs
+    /// past, the parent's rectangle on its way already.
+    std::size_t onlyPlace(std::uint64_t id) const noexcept;
 
     /// How many outliers `build` set apart.
     std::size_t outliers() const noexcept { return outlier_count_; }
@@ -75,8 +75,9 @@ class ParentIndex {
     /// False: no outlier holds `id`, so an element holding it is an ordered one, the only one.
     /// True: an outlier may.
     bool mayBeOutlier(std::uint64_t id) const noexcept {
-        const unsigned bit = filterBit(id);
-        return ((filter_[bit / 64] >> (bit % 64)) & 1u) != 0;
+        const auto [first, second] = filterBits(id);
+        return ((filter_[first / 64] >> (first % 64)) & (filter_[second / 64] >> (second % 64)) &
+                1u) != 0;
     }
 
   private:
@@ -96,8 +97,12 @@ class ParentIndex {
     };
     static constexpr unsigned filter_bits_log2 = 13;
 
-    static unsigned filterBit(std::uint64_t id) noexcept {
-        return static_cast<unsigned>((id * 0x9E3779B97F4A7C15u) >> (64 - filter_bits_log2));
+    /// Two bits per outlier: with a full table, one id in twenty passes the filter.
+    static std::array<unsigned, 2> filterBits(std::uint64_t id) noexcept {
+        const std::uint64_t hash = id * 0x9E3779B97F4A7C15u;
+        constexpr std::uint64_t mask = (std::uint64_t{1} << filter_bits_log2) - 1;
+        return {static_cast<unsigned>(hash >> (64 - filter_bits_log2)),
+                static_cast<unsigned>((hash >> (64 - 2 * filter_bits_log2)) & mask)};
     }
     bool setApart(std::size_t index) noexcept;
     /// The first outlier holding `id`, or `not_found`.
@@ -436,8 +441,9 @@ inline bool ParentIndex::build() noexcept {
     const auto outliers = std::span(outliers_).first(outlier_count_);
     std::sort(outliers.begin(), outliers.end());
     for (const Outlier& outlier : outliers) {
-        const unsigned bit = filterBit(outlier.id());
-        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        for (const unsigned bit : filterBits(outlier.id())) {
+            filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
     }
     // An ordered id outside the range the scan assumed, or a range much narrower than assumed
     // (its first or last id was an outlier): bucket the ordered ids by their actual range.
@@ -697,7 +703,7 @@ inline ParentIndex::Window ParentIndex::window(std::uint64_t id, std::size_t lim
     return {static_cast<std::size_t>(std::max<std::int64_t>(start, 0)), to};
 }
 
-inline std::size_t ParentIndex::guess(std::uint64_t id) const noexcept {
+inline std::size_t ParentIndex::onlyPlace(std::uint64_t id) const noexcept {
     const std::uint64_t offset = id - low_;
     if (mayBeOutlier(id) || offset > high_ - low_) {
         return not_found;
