@@ -141,10 +141,10 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
     const std::size_t count = elements.size();
     // Most parents lie where the ids around them put them: near this element, at the slot that
     // the newest element's id minus its position gives (erased records and id gaps change that
-    // offset now and then, ids retired to 0 never); further off, where their bucket's exact line
-    // puts them, if it is exact (then no other element can hold the id). An element found at
-    // the slot holding the parent's id is its only holder when no outlier may hold that id. Both
-    // are checked by branches, which the processor predicts and runs past, loading the parent's
+    // offset now and then, ids retired to 0 never); an element found there holding the parent's
+    // id is its only holder when no outlier may hold that id. Further off, where their bucket's
+    // exact line puts them, if it is exact (then no other element can hold the id). Both are
+    // checked by branches, which the processor predicts and runs past, loading the parent's
     // rectangle at once. Other parents go to the index.
     struct Memo {
         std::uint64_t id = 0;  // 0: empty (0 is never looked up)
@@ -168,16 +168,20 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
             if (slot < count && i - slot < near && data[slot].id == parent_id &&
                 !(outliers && index.mayBeOutlier(parent_id))) {
                 at = static_cast<std::size_t>(slot);
-            } else if (const std::size_t place = index.onlyPlace(parent_id); place != none) {
-                if (data[place].id == parent_id) {
-                    at = place;
-                }
             } else {
                 // Parents repeat (a panel's children, a few containers): each lookup's answer is
                 // kept in a small table, by id, since ids do not change during the pass.
                 Memo& memo = memos[(parent_id * 0x9E3779B97F4A7C15u) >> (64 - memo_bits)];
                 if (memo.id != parent_id) {
-                    memo = Memo{parent_id, index.find(parent_id)};
+                    std::size_t found = none;
+                    if (const std::size_t place = index.onlyPlace(parent_id); place != none) {
+                        if (data[place].id == parent_id) {
+                            found = place;
+                        }
+                    } else {
+                        found = index.find(parent_id);
+                    }
+                    memo = Memo{parent_id, found};
                 }
                 at = memo.at;
             }

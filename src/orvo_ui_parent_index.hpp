@@ -10,13 +10,13 @@
 //   above or below their neighbours) are outliers, at most `outlier_capacity`, kept sorted in a
 //   table with a filter in front. The ordered ids fall into `bucket_count` buckets of equal
 //   width by value, and each bucket keeps a straight line from id to position that its elements
-//   lie on or just after: erased records and id gaps bend the line (the slope follows them),
-//   ids retired to 0 leave it straight. A lookup reads its bucket and probes the window the line
-//   leaves: one element when the line is exact, as it is for records erased evenly or ids
-//   retired anywhere; up to `probe_width` elements read at once; a binary search or a forward
-//   scan over wider windows. An outlier costs a binary search of the table, when the filter
-//   says the id may be one. No lookup probes an element that a forward scan from the first one
-//   would not read before finding the same answer.
+//   lie on or just after: erased records and id gaps bend the line (its slope follows them), ids
+//   retired to 0 leave it straight. A lookup reads its bucket and probes the window the line
+//   leaves: the one element at the line when it is exact, as for records erased evenly or ids
+//   retired anywhere; up to `probe_width` elements at once; a binary search of a wider window of
+//   ascending ids. A window that also holds 0 or ids out of order, or a bucket that no line fits,
+//   is scanned forward, stopping at the first holder as the literal reading does. An id that the
+//   filter says an outlier may hold costs a binary search of the table.
 // - Past `outlier_capacity` outliers (ids reversed, shuffled, thousands of copies) the build
 //   stops and `ParentBatch` takes over: the parents of `ParentBatch::batch_parents` elements at a
 //   time are found by one forward scan that stops once each of them is found, at most
