@@ -4,10 +4,17 @@
 //   one) against the floor: a bare loop over an identical canvas that computes the same
 //   rectangles with the arithmetic written out inline and each parent at a position worked out
 //   beforehand (its results are checked once to be bit-identical). Target: vs_floor <= 1.2.
-// - updateLayout on that tree after the host rewrote 1, 16 or 256 ids (in turn set to 0, set to
-//   another element's id, moved above every other id) against the pass over the tree as
-//   created. Target: vs_as_created <= 3.
-// - the literal pass (a forward scan per parent) on its own, for scale;
+// - updateLayout after the edits hosts make to `elements` (records erased, ids retired to 0,
+//   both, an id gap before a retired run, up to 1,000 ids copied or moved above the rest; and
+//   whole rewrites: ids reversed, shuffled, 10,000 copies) against the pass over the same tree
+//   as created, at 100,000 and 1,000,000 elements (whole rewrites at 100,000), for three trees:
+//   parents that are open ancestors anywhere earlier (created depth first), parents among the
+//   first 16 elements, and parents anywhere earlier at random. Target: vs_as_created <= 3 but
+//   for the whole rewrites.
+// - the same edits against the literal pass (a forward scan per parent) over a copy, one pass
+//   each at 100,000 elements (the literal one takes seconds), its rectangles checked to be
+//   bit-identical. Target: vs_literal <= 1.
+// - the literal pass on its own, for scale;
 // - a mouse_move that hits nothing against a bare loop reading the same fields of the same array.
 // Each reports its time per element ("per_element"). On a shared machine compare medians of an
 // interleaved run: --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
