@@ -10,6 +10,7 @@
 
 #include "leak_checking_resource.hpp"
 #include "orvo_ui_canvas.hpp"
+#include "orvo_ui_parent_index.hpp"
 #include "test_support.hpp"
 
 namespace orvo_ui {
@@ -424,8 +425,10 @@ TEST_F(CanvasTest, LayoutPropagatesNanAndInfinity) {
 }
 
 TEST_F(CanvasTest, LayoutAllocatesNothing) {
-    for (int i = 0; i < 1000; ++i) {
-        createChild(static_cast<std::uint64_t>(i * 7 % 1200));
+    // Enough elements for more outliers than the index's table holds.
+    const auto count = static_cast<int>(3 * detail::ParentIndex::outlier_capacity);
+    for (int i = 0; i < count; ++i) {
+        createChild(static_cast<std::uint64_t>(i * 7 % (count + 200)));
     }
     const std::uint64_t before = memory.allocationCount();
     canvas.updateLayout();
