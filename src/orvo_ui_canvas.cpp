@@ -1,5 +1,6 @@
 #include "orvo_ui_canvas.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <limits>
@@ -114,6 +115,9 @@ constexpr std::size_t mask(bool set) noexcept {
     return std::size_t{0} - static_cast<std::size_t>(set);
 }
 
+/// Elements at the front of the array that the pass scans for a parent before it builds an index.
+constexpr std::size_t early_parents = 32;
+
 /// `first` when `pick_first`, else `second`, by arithmetic rather than a branch.
 const Rect* choose(bool pick_first, const Rect* first, const Rect* second) noexcept {
     const auto a = reinterpret_cast<std::uintptr_t>(first);
@@ -128,11 +132,31 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
         detail::localRect(element.transform.anchors, element.transform.offsets, parent_rect);
 }
 
+/// Parents already found, by id: ids do not change during the pass, and parents repeat (a
+/// panel's children, a few containers).
+class ParentMemo {
+  public:
+    static constexpr std::size_t none = detail::parent_not_found;
+
+    /// The entry for `id` (not 0): its `at` is the first holder's index when its `id` is `id`.
+    struct Entry {
+        std::uint64_t id = 0;  // 0: empty (0 is never looked up)
+        std::size_t at = none;
+    };
+    Entry& entry(std::uint64_t id) noexcept {
+        return entries_[(id * 0x9E3779B97F4A7C15u) >> (64 - bits)];
+    }
+
+  private:
+    static constexpr unsigned bits = 5;
+    std::array<Entry, std::size_t{1} << bits> entries_{};
+};
+
 /// The pass from element `i` on, parents found through the index; false, with nothing laid out,
 /// when the canvas has more outliers than the index holds. Out of line: the index lives in this
 /// frame only.
 [[gnu::noinline]] bool layOutIndexed(std::span<UiElement> elements, std::size_t i,
-                                     const Rect& viewport) noexcept {
+                                     const Rect& viewport, ParentMemo& memo) noexcept {
     detail::ParentIndex index(elements);
     if (!index.build()) {
         return false;
@@ -146,12 +170,6 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
     // exact line puts them, if it is exact (then no other element can hold the id). Both are
     // checked by branches, which the processor predicts and runs past, loading the parent's
     // rectangle at once. Other parents go to the index.
-    struct Memo {
-        std::uint64_t id = 0;  // 0: empty (0 is never looked up)
-        std::size_t at = 0;
-    };
-    constexpr unsigned memo_bits = 5;
-    std::array<Memo, std::size_t{1} << memo_bits> memos{};
     const bool outliers = index.outliers() > 0;
     std::uint64_t offset = 0;
     constexpr std::uint64_t near = 256;  // elements back from this one
@@ -169,10 +187,8 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
                 !(outliers && index.mayBeOutlier(parent_id))) {
                 at = static_cast<std::size_t>(slot);
             } else {
-                // Parents repeat (a panel's children, a few containers): each lookup's answer is
-                // kept in a small table, by id, since ids do not change during the pass.
-                Memo& memo = memos[(parent_id * 0x9E3779B97F4A7C15u) >> (64 - memo_bits)];
-                if (memo.id != parent_id) {
+                ParentMemo::Entry& known = memo.entry(parent_id);
+                if (known.id != parent_id) {
                     std::size_t found = none;
                     if (const std::size_t place = index.onlyPlace(parent_id); place != none) {
                         if (data[place].id == parent_id) {
@@ -181,9 +197,9 @@ void layOut(UiElement& element, const Rect& parent_rect) noexcept {
                     } else {
                         found = index.find(parent_id);
                     }
-                    memo = Memo{parent_id, found};
+                    known = ParentMemo::Entry{parent_id, found};
                 }
-                at = memo.at;
+                at = known.at;
             }
         }
         // Picked without a branch (a missing parent may come as often as a found one) and
@@ -249,8 +265,34 @@ void UiCanvas::updateLayout() noexcept {
     if (i == count) {
         return;
     }
+    // Then parents among the first few elements, as a few containers are, are found by a scan of
+    // just those, as quick as the literal reading's own for them; the index is built only for
+    // the first parent that lies further, or nowhere.
+    ParentMemo memo;
+    for (; i < count; ++i) {
+        UiElement& element = data[i];
+        const Rect* parent_rect = &viewport;
+        if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
+            ParentMemo::Entry& known = memo.entry(parent_id);
+            if (known.id != parent_id) {
+                const UiElement* const first = data;
+                const UiElement* const last = data + std::min(count, early_parents);
+                const UiElement* const holder = std::find_if(
+                    first, last, [parent_id](const UiElement& e) { return e.id == parent_id; });
+                if (holder == last) {
+                    break;
+                }
+                known = ParentMemo::Entry{parent_id, static_cast<std::size_t>(holder - first)};
+            }
+            parent_rect = &data[known.at].computed_rect;
+        }
+        layOut(element, *parent_rect);
+    }
+    if (i == count) {
+        return;
+    }
     const std::span<UiElement> all(data, count);
-    if (!layOutIndexed(all, i, viewport)) {
+    if (!layOutIndexed(all, i, viewport, memo)) {
         // Too many ids out of order to index on the stack.
         layOutBatched(all, i, viewport);
     }
