@@ -38,9 +38,9 @@ constexpr bool sanitized = false;
 
 // Unoptimised code keeps every temporary in its frame and calls what optimised code inlines.
 #if defined(__OPTIMIZE__)
-constexpr std::size_t sort_stack_limit = 16 * 1024;
+constexpr std::size_t sort_stack_limit = std::size_t{16} * 1024;
 #else
-constexpr std::size_t sort_stack_limit = 20 * 1024;
+constexpr std::size_t sort_stack_limit = std::size_t{20} * 1024;
 #endif
 
 /// Refills `queue` with one command per key (keeping its storage across refills).
