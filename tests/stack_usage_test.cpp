@@ -72,7 +72,7 @@ TEST(StackUsage, DrawQueueSortOnEveryInputAndSize) {
         2 * plan + 5,
         std::size_t{1} << 17,
         std::size_t{1} << 20,
-        3 * (std::size_t{1} << 20),
+        3000000,
         std::size_t{1} << 22,
     };
     const KeyFamily families[] = {KeyFamily::random, KeyFamily::eight_layers, KeyFamily::reversed,
