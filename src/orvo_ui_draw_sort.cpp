@@ -19,15 +19,16 @@
 // plan, O(n log^2 n) beyond.
 //
 // Stack: at most 16 KiB, every frame below the caller's counted, in optimised builds (g++ 12 and
-// clang 19 at -O2 and -O3, x86-64 and i386), and 20 KiB unoptimised; tests/stack_usage_test.cpp
-// measures it up to 4M commands. Blocks and merges are taken in turn in one frame, without
-// recursion, and no step holds a scratch while another runs. The deepest chain is one step's
-// frame (a scratch of at most scratch_bytes, a held record, saved registers) under the frame that
-// chooses the step and under the merge's recursion: three pointers a level (40 to 80 bytes), one
-// level per halving of the merge, about log2(n / 128) levels (15 at 4M commands). A block's
-// 13 KiB of pairs sit under std::sort's recursion instead, at most 2 log2(block_len) levels. At
-// 4M commands the chain takes about 15.3 KiB, 15.5 KiB on i386; a doubling of the queue adds
-// one level of the merge.
+// clang 19 at -O2 and -O3 on x86-64, g++ 12 on i386), and 20 KiB unoptimised; measured up to 4M
+// commands by tests/stack_usage_test.cpp. Blocks and merges are taken in turn in one frame,
+// without recursion, and no step holds a scratch while another runs. The deepest chain is one
+// step's frame (a scratch of at most scratch_bytes, a held record, saved registers) under the
+// frame that chooses the step and under the merge's recursion: three pointers a level (40 to 80
+// bytes), one level per halving of the merge, at most about log2(n / 128) levels (15 at 4M
+// commands). A block's 13 KiB of pairs sit under std::sort's recursion instead, which is at most
+// 2 log2(block_len) levels deep. At 4M commands the chain takes about 15,300 bytes (15,500 on
+// i386); each doubling of the queue adds one level of the merge, so the bound holds far past any
+// queue that fits in memory.
 #include "orvo_ui_draw_sort.hpp"
 
 #include <algorithm>
