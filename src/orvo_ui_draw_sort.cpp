@@ -7,17 +7,28 @@
 //   group of equal keys in it reversed back, which keeps ties in push order;
 // - blocks of up to block_len commands are ordered through packed (key, position) pairs in a
 //   stack scratch, and each record is then moved once, along the cycles of the permutation;
-// - sorted neighbouring runs are merged bottom-up. A merge first skips the records already in
-//   place at both ends; when every remaining right record belongs before every remaining left
-//   one it is a rotation; if one side fits the scratch it is merged through the scratch; runs
-//   that barely overlap (nearly sorted input) or have one short side are cut by binary search
-//   into two smaller merges, put side by side by one short rotation, so that records move in
-//   sequence; if the whole rest fits a one-bit-per-position plan (which side each output
-//   position takes from), every record moves once along the plan's cycles; otherwise the merge
-//   is cut in two as well.
-// No heap, no failure; each step's stack scratch is at most scratch_bytes plus two records, and
-// no step holds a scratch while another runs. Comparisons O(n log n); record moves O(n log n)
-// while merges fit the plan, O(n log^2 n) beyond.
+// - sorted neighbouring runs are merged as soon as both are, depth first. A merge first skips
+//   the records already in place at both ends; when every remaining right record belongs before
+//   every remaining left one it is a rotation; if one side fits the scratch it is merged through
+//   the scratch; runs that barely overlap (nearly sorted input) or have one short side are cut
+//   by binary search into two smaller merges, put side by side by one short rotation, so that
+//   records move in sequence; if the whole rest fits a one-bit-per-position plan (which side
+//   each output position takes from), every record moves once along the plan's cycles;
+//   otherwise the merge is cut in two as well.
+// No heap, no failure. Comparisons O(n log n); record moves O(n log n) while merges fit the
+// plan, O(n log^2 n) beyond.
+//
+// Stack: at most 16 KiB, every frame below the caller's counted, in optimised builds (g++ 12 and
+// clang 19 at -O2 and -O3 on x86-64, g++ 12 on i386), and 20 KiB unoptimised; measured up to 4M
+// commands by tests/stack_usage_test.cpp. Blocks and merges are taken in turn in one frame,
+// without recursion, and no step holds a scratch while another runs. The deepest chain is one
+// step's frame (a scratch of at most scratch_bytes, a held record, saved registers) under the
+// frame that chooses the step and under the merge's recursion: three pointers a level (40 to 80
+// bytes), one level per halving of the merge, at most about log2(n / 128) levels (15 at 4M
+// commands). A block's 13 KiB of pairs sit under std::sort's recursion instead, which is at most
+// 2 log2(block_len) levels deep. At 4M commands the chain takes about 15,300 bytes (15,500 on
+// i386); each doubling of the queue adds one level of the merge, so the bound holds far past any
+// queue that fits in memory.
 #include "orvo_ui_draw_sort.hpp"
 
 #include <algorithm>
@@ -58,14 +69,15 @@ inline std::uint32_t unsignedKey(const DrawCommand& command) noexcept {
     return std::bit_cast<std::uint32_t>(command.draw_order) ^ 0x8000'0000u;
 }
 
-// A step with a scratch keeps it in a frame of its own: were it inlined into the recursive
-// merge, every level of the recursion would hold another scratch.
+// Steps kept in frames of their own, which last only while they run: inlined, their scratch,
+// held records and saved registers would stay in a frame that outlives them (each level of the
+// recursive merge, or the sort's entry for the whole sort).
 #if defined(__GNUC__) || defined(__clang__)
-#define ORVO_UI_SCRATCH_STEP __attribute__((noinline))
+#define ORVO_UI_OUT_OF_LINE __attribute__((noinline))
 #elif defined(_MSC_VER)
-#define ORVO_UI_SCRATCH_STEP __declspec(noinline)
+#define ORVO_UI_OUT_OF_LINE __declspec(noinline)
 #else
-#define ORVO_UI_SCRATCH_STEP
+#define ORVO_UI_OUT_OF_LINE
 #endif
 
 /// Steps of a cycle walk fetched ahead of the record moves.
@@ -116,7 +128,7 @@ DrawCommand* lowerBound(DrawCommand* first, DrawCommand* last, const DrawCommand
 
 /// Reverses the non-ascending run [first, last) into ascending order, stably: the whole run is
 /// reversed, then each group of equal keys, which the first reversal put in reverse push order.
-void reverseStably(DrawCommand* first, DrawCommand* last) noexcept {
+ORVO_UI_OUT_OF_LINE void reverseStably(DrawCommand* first, DrawCommand* last) noexcept {
     std::reverse(first, last);
     for (DrawCommand* group = first; group != last;) {
         DrawCommand* group_end = group + 1;
@@ -161,7 +173,7 @@ void moveAlongCycle(DrawCommand* first, std::size_t start, std::size_t from, con
 /// Orders a block of at most block_len records: sorts packed (key, position) pairs, whose
 /// positions make equal keys keep their order, then moves every misplaced record once along the
 /// cycles of the permutation.
-ORVO_UI_SCRATCH_STEP void sortBlock(DrawCommand* first, std::size_t count) noexcept {
+ORVO_UI_OUT_OF_LINE void sortBlock(DrawCommand* first, std::size_t count) noexcept {
     std::array<std::uint64_t, block_len> pairs;
     bool ordered = true;
     std::uint32_t previous = 0;
@@ -188,27 +200,26 @@ ORVO_UI_SCRATCH_STEP void sortBlock(DrawCommand* first, std::size_t count) noexc
     }
 }
 
-/// Rotates [first, last) so that `middle` comes first, neither side empty; returns where
-/// `first`'s record went.
+/// Rotates [first, last) so that `middle` comes first, neither side empty.
 /// Through the scratch when one side fits it, else along the rotation's cycles (each record
 /// moves once).
-ORVO_UI_SCRATCH_STEP DrawCommand* rotateRecords(DrawCommand* first, DrawCommand* middle,
-                                                DrawCommand* last) noexcept {
+ORVO_UI_OUT_OF_LINE void rotateRecords(DrawCommand* first, DrawCommand* middle,
+                                       DrawCommand* last) noexcept {
     const auto left = static_cast<std::size_t>(middle - first);
     const auto right = static_cast<std::size_t>(last - middle);
-    DrawCommand* const result = first + right;
     if (std::min(left, right) <= buffer_records) {
         std::array<DrawCommand, buffer_records> buffer;
         if (left <= right) {
             std::copy(first, middle, buffer.begin());
             std::copy(middle, last, first);
-            std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(left), result);
+            std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(left),
+                      first + right);
         } else {
             std::copy(middle, last, buffer.begin());
             std::copy_backward(first, middle, last);
             std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(right), first);
         }
-        return result;
+        return;
     }
     // Position k takes the record from k + left (modulo the length). Each cycle strides across
     // the whole range, so a cursor prefetch_distance steps ahead fetches the records it reads.
@@ -233,13 +244,12 @@ ORVO_UI_SCRATCH_STEP DrawCommand* rotateRecords(DrawCommand* first, DrawCommand*
         }
         first[target] = held;
     }
-    return result;
 }
 
 /// Merges the sorted runs [first, middle) and [middle, last) when the shorter one fits the
 /// scratch: it is copied out and merged back from its own end of the range.
-ORVO_UI_SCRATCH_STEP void mergeThroughScratch(DrawCommand* first, DrawCommand* middle,
-                                              DrawCommand* last) noexcept {
+ORVO_UI_OUT_OF_LINE void mergeThroughScratch(DrawCommand* first, DrawCommand* middle,
+                                             DrawCommand* last) noexcept {
     std::array<DrawCommand, buffer_records> buffer;
     const auto left = static_cast<std::size_t>(middle - first);
     const auto right = static_cast<std::size_t>(last - middle);
@@ -292,8 +302,8 @@ static_assert(sizeof(MergePlan) <= scratch_bytes);
 /// Merges the sorted runs [first, middle) and [middle, last), at most plan_capacity records in
 /// all, the last left record above every right one: a pass over the keys writes the plan, then
 /// every record moves once along the cycles of the permutation the plan describes.
-ORVO_UI_SCRATCH_STEP void mergeByPlan(DrawCommand* first, DrawCommand* middle,
-                                      DrawCommand* last) noexcept {
+ORVO_UI_OUT_OF_LINE void mergeByPlan(DrawCommand* first, DrawCommand* middle,
+                                     DrawCommand* last) noexcept {
     MergePlan plan;
     const auto total = static_cast<std::size_t>(last - first);
     const std::size_t words = (total + 63) / 64;
@@ -372,84 +382,113 @@ std::size_t leftTaken(const DrawCommand* first, const DrawCommand* middle, const
     return low;
 }
 
-/// Merges the adjacent sorted runs [first, middle) and [middle, last) in place, stably.
-void mergeRuns(DrawCommand* first, DrawCommand* middle, DrawCommand* last) noexcept {
-    for (;;) {
-        if (first == middle || middle == last || !less(*middle, middle[-1])) {
-            return;
+/// Where a merge of [first, middle) and [middle, last) was cut in two: the smaller merges are of
+/// [first, left) with [left, split) and of [split, right) with [right, last), where split is
+/// left + (right - middle). `left` is null when the merge was done outright.
+struct Cut {
+    DrawCommand* left;
+    DrawCommand* right;
+};
+
+/// One step of the merge of the sorted runs [first, middle) and [middle, last): merges them
+/// outright, or cuts the merge in two smaller ones, put side by side by a rotation, and says where.
+ORVO_UI_OUT_OF_LINE Cut mergeOrCut(DrawCommand* first, DrawCommand* middle,
+                                   DrawCommand* last) noexcept {
+    if (first == middle || middle == last || !less(*middle, middle[-1])) {
+        return {nullptr, nullptr};
+    }
+    // Left records not above the first right one, and right records not below the last left
+    // one, are already where the merge puts them.
+    first = upperBound(first, middle, *middle);
+    last = lowerBound(middle, last, middle[-1]);
+    if (less(last[-1], *first)) {
+        // Every right record belongs before every left one.
+        rotateRecords(first, middle, last);
+        return {nullptr, nullptr};
+    }
+    const auto left = static_cast<std::size_t>(middle - first);
+    const auto right = static_cast<std::size_t>(last - middle);
+    if (std::min(left, right) <= buffer_records) {
+        mergeThroughScratch(first, middle, last);
+        return {nullptr, nullptr};
+    }
+    // A merge is cut in two smaller ones, put side by side by rotating the left records that
+    // belong after the cut past the right ones that belong before it: cut_left left records
+    // and cut_right right ones come first.
+    std::size_t cut_left = 0;
+    std::size_t cut_right = 0;
+    const std::size_t shorter = std::min(left, right);
+    // Cut after as many records as the left run holds: the overlap, left records that belong
+    // after that many outputs, as many as right records that belong before them.
+    const std::size_t other_left = leftTaken(first, middle, last, left);
+    const std::size_t overlap = left - other_left;
+    if (sparse_overlap_share * overlap <= shorter) {
+        // Runs that barely overlap (nearly sorted input): rotating the overlap costs little,
+        // and each smaller merge has a side of just the overlap, merged sequentially.
+        cut_left = other_left;
+        cut_right = overlap;
+    } else if (shorter <= short_side_records) {
+        // One short side: cut at its middle, so that each half fits the scratch.
+        if (left <= right) {
+            cut_left = left / 2;
+            cut_right =
+                static_cast<std::size_t>(lowerBound(middle, last, first[cut_left]) - middle);
+        } else {
+            cut_right = right / 2;
+            cut_left =
+                static_cast<std::size_t>(upperBound(first, middle, middle[cut_right]) - first);
         }
-        // Left records not above the first right one, and right records not below the last left
-        // one, are already where the merge puts them.
-        first = upperBound(first, middle, *middle);
-        last = lowerBound(middle, last, middle[-1]);
-        if (less(last[-1], *first)) {
-            // Every right record belongs before every left one.
-            rotateRecords(first, middle, last);
-            return;
-        }
-        const auto left = static_cast<std::size_t>(middle - first);
-        const auto right = static_cast<std::size_t>(last - middle);
-        if (std::min(left, right) <= buffer_records) {
-            mergeThroughScratch(first, middle, last);
-            return;
-        }
-        // A merge is cut in two smaller ones, put side by side by rotating the left records that
-        // belong after the cut past the right ones that belong before it: cut_left left records
-        // and cut_right right ones come first.
-        std::size_t cut_left = 0;
-        std::size_t cut_right = 0;
-        const std::size_t shorter = std::min(left, right);
-        // Cut after as many records as the left run holds: the overlap, left records that belong
-        // after that many outputs, as many as right records that belong before them.
-        const std::size_t other_left = leftTaken(first, middle, last, left);
-        const std::size_t overlap = left - other_left;
-        if (sparse_overlap_share * overlap <= shorter) {
-            // Runs that barely overlap (nearly sorted input): rotating the overlap costs little,
-            // and each smaller merge has a side of just the overlap, merged sequentially.
+    } else if (left + right <= plan_capacity) {
+        mergeByPlan(first, middle, last);
+        return {nullptr, nullptr};
+    } else {
+        // The cut is at the middle of the output, or after the left run's length when that
+        // rotates fewer records: runs that barely overlap then rotate just their overlap
+        // (at most twice the shorter run), and each smaller merge has a side no longer than
+        // that. A cut after k records, l of them left ones, rotates (left - l) + (k - l).
+        const std::size_t cut = (left + right) / 2;
+        cut_left = leftTaken(first, middle, last, cut);
+        cut_right = cut - cut_left;
+        if (2 * overlap < left + cut - 2 * cut_left) {
             cut_left = other_left;
             cut_right = overlap;
-        } else if (shorter <= short_side_records) {
-            // One short side: cut at its middle, so that each half fits the scratch.
-            if (left <= right) {
-                cut_left = left / 2;
-                cut_right =
-                    static_cast<std::size_t>(lowerBound(middle, last, first[cut_left]) - middle);
-            } else {
-                cut_right = right / 2;
-                cut_left =
-                    static_cast<std::size_t>(upperBound(first, middle, middle[cut_right]) - first);
-            }
-        } else if (left + right <= plan_capacity) {
-            mergeByPlan(first, middle, last);
+        }
+    }
+    DrawCommand* const left_cut = first + cut_left;
+    DrawCommand* const right_cut = middle + cut_right;
+    if (left_cut != middle && right_cut != middle) {
+        rotateRecords(left_cut, middle, right_cut);
+    }
+    return {left_cut, right_cut};
+}
+
+/// Merges the adjacent sorted runs [first, middle) and [middle, last) in place, stably. Each
+/// level of the recursion holds three pointers across one call: the steps run in frames of their
+/// own, and it is not inlined into itself.
+ORVO_UI_OUT_OF_LINE void mergeRuns(DrawCommand* first, DrawCommand* middle,
+                                   DrawCommand* last) noexcept {
+    for (;;) {
+        const Cut cut = mergeOrCut(first, middle, last);
+        if (cut.left == nullptr) {
             return;
-        } else {
-            // The cut is at the middle of the output, or after the left run's length when that
-            // rotates fewer records: runs that barely overlap then rotate just their overlap
-            // (at most twice the shorter run), and each smaller merge has a side no longer than
-            // that. A cut after k records, l of them left ones, rotates (left - l) + (k - l).
-            const std::size_t cut = (left + right) / 2;
-            cut_left = leftTaken(first, middle, last, cut);
-            cut_right = cut - cut_left;
-            if (2 * overlap < left + cut - 2 * cut_left) {
-                cut_left = other_left;
-                cut_right = overlap;
-            }
         }
-        DrawCommand* const left_cut = first + cut_left;
-        DrawCommand* const right_cut = middle + cut_right;
-        DrawCommand* const new_middle = left_cut == middle || right_cut == middle
-                                            ? left_cut + cut_right
-                                            : rotateRecords(left_cut, middle, right_cut);
-        // Recurse into the smaller half and continue with the larger one.
-        if (new_middle - first < last - new_middle) {
-            mergeRuns(first, left_cut, new_middle);
-            first = new_middle;
-            middle = right_cut;
+        // The smaller merges are [first, cut.left, split) and [split, cut.right, last). Recurse
+        // into the shorter one, at most half the range, and continue with the longer one.
+        DrawCommand* const split = cut.left + (cut.right - middle);
+        DrawCommand* shorter_first = split;
+        DrawCommand* shorter_middle = cut.right;
+        DrawCommand* shorter_last = last;
+        if (split - first < last - split) {
+            shorter_first = first;
+            shorter_middle = cut.left;
+            shorter_last = split;
+            first = split;
+            middle = cut.right;
         } else {
-            mergeRuns(new_middle, right_cut, last);
-            last = new_middle;
-            middle = left_cut;
+            last = split;
+            middle = cut.left;
         }
+        mergeRuns(shorter_first, shorter_middle, shorter_last);
     }
 }
 
@@ -472,22 +511,34 @@ std::size_t ascendingRun(const DrawCommand* base, std::size_t run, std::size_t c
     return run;
 }
 
-/// Sorts [first, last), of which [first, sorted_end) is already ascending: halves of equal length
-/// are sorted depth first, so that the smaller merges run while their records are still in
-/// cache, down to ranges of at most block_len, then merged.
+/// Sorts [first, last), of which [first, sorted_end) is already ascending, as a top-down merge
+/// sort in equal halves would, depth first, so that the smaller merges run while their records
+/// are still in cache, but without recursion: the range is 2^levels blocks of at most block_len
+/// records (all of one length but for the last few, shorter), sorted left to right, and two
+/// neighbouring sorted runs of 2^j blocks are merged as soon as the second is.
 void sortRange(DrawCommand* first, DrawCommand* sorted_end, DrawCommand* last) noexcept {
-    if (sorted_end >= last) {
-        return;
-    }
     const auto count = static_cast<std::size_t>(last - first);
-    if (count <= block_len) {
-        sortBlock(first, count);
-        return;
+    unsigned levels = 0;
+    while (((count - 1) >> levels) + 1 > block_len) {
+        ++levels;
     }
-    DrawCommand* const middle = first + count / 2;
-    sortRange(first, sorted_end, middle);
-    sortRange(middle, std::max(sorted_end, middle), last);
-    mergeRuns(first, middle, last);
+    const std::size_t blocks = std::size_t{1} << levels;
+    const std::size_t length = ((count - 1) >> levels) + 1;
+    // Block b begins at b * length (below 2 * count, so it does not overflow), or at last.
+    const auto start = [first, last, length](std::size_t b) noexcept {
+        return first + std::min(b * length, static_cast<std::size_t>(last - first));
+    };
+    for (std::size_t b = 0; b < blocks; ++b) {
+        DrawCommand* const block_end = start(b + 1);
+        if (block_end > sorted_end) {
+            DrawCommand* const block_first = start(b);
+            sortBlock(block_first, static_cast<std::size_t>(block_end - block_first));
+        }
+        // The runs that end with this block: one of 2^j blocks for every low one bit of b.
+        for (std::size_t run = 1; (b & run) != 0; run <<= 1) {
+            mergeRuns(start(b + 1 - 2 * run), start(b + 1 - run), block_end);
+        }
+    }
 }
 
 }  // namespace

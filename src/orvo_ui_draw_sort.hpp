@@ -10,10 +10,12 @@
 
 namespace orvo_ui::detail {
 
-/// Stack scratch of each step of the sort; no step holds one while another runs.
-inline constexpr std::size_t sort_scratch_bytes = std::size_t{15} * 1024;
-/// Longest range the first pass orders as one block, through a packed 64-bit pair per record.
-inline constexpr std::size_t sort_block_len = sort_scratch_bytes / sizeof(std::uint64_t);
+/// Stack scratch of each merge and rotation step; no step holds one while another runs. With
+/// the frames above it, the whole sort stays within 16 KiB of stack (see the source's banner).
+inline constexpr std::size_t sort_scratch_bytes = std::size_t{14} * 1024;
+/// Longest range the first pass orders as one block, through a packed 64-bit pair per record:
+/// 13 KiB of pairs, below which std::sort recurses up to 2 log2(block_len) frames deep.
+inline constexpr std::size_t sort_block_len = std::size_t{13} * 1024 / sizeof(std::uint64_t);
 /// Whole records the scratch holds: a merge or rotation with a side this short goes through it.
 inline constexpr std::size_t sort_buffer_records = sort_scratch_bytes / sizeof(DrawCommand);
 /// Longest merge (after the records already in place at both ends) that moves every record once
@@ -27,7 +29,8 @@ inline constexpr std::size_t sort_sparse_overlap_share = 4;
 inline constexpr std::size_t sort_short_side_records = 2 * sort_buffer_records;
 
 /// Orders `commands` by ascending `draw_order`, stably, in place. Allocates nothing, cannot fail,
-/// and uses at most 16 KiB of stack scratch along any call chain.
+/// and takes at most 16 KiB of stack, every frame below the caller's counted, in optimised builds
+/// (20 KiB unoptimised).
 void stableSortByDrawOrder(std::span<DrawCommand> commands) noexcept;
 
 }  // namespace orvo_ui::detail
