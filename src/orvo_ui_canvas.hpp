@@ -124,7 +124,7 @@ struct UiCanvas {
     /// the parent comes earlier, from before the pass when it comes later or is the element
     /// itself), or in `viewport` when `parent_id` is 0 or names no element. With duplicate ids the
     /// first element holding the id is the parent. Allocates nothing and takes at most 32 KiB of
-    /// stack (29 KiB measured, 30 KiB unoptimised), most of it for the index that finds parents
+    /// stack (29 KiB measured, 31 KiB unoptimised), most of it for the index that finds parents
     /// once the host has erased records or written ids. Never slower than a forward scan for
     /// every parent; within a few times the pass over the canvas as created for erased records,
     /// ids set to 0 and up to 1,000 ids copied or moved out of order.

@@ -145,8 +145,9 @@ struct DrawQueue {
     void clear() noexcept { commands.clear(); }
 
     /// Orders the commands by ascending `draw_order`, stably (equal orders keep their relative
-    /// order). In place: allocates nothing, cannot fail, and costs one pass over the keys when the
-    /// queue is already sorted.
+    /// order). In place: allocates nothing, cannot fail, takes at most 16 KiB of stack in
+    /// optimised builds (20 KiB unoptimised), and costs one pass over the keys when the queue is
+    /// already sorted.
     void sort() noexcept;
 
     /// Gives the storage back; the queue is left empty without storage.

@@ -21,8 +21,8 @@
 //   stops and `ParentBatch` takes over: the parents of `ParentBatch::batch_parents` elements at a
 //   time are found by one forward scan that stops once each of them is found, at most
 //   n / batch_parents scans where the literal reading makes one per element.
-// Stack: `ParentIndex` 28 KiB, `ParentBatch` 17 KiB, one at a time; the whole pass 29 KiB
-// (30 KiB unoptimised), measured.
+// Stack: `ParentIndex` 28 KiB, `ParentBatch` 17 KiB, one at a time; the whole pass at most 32 KiB,
+// 29 KiB measured (31 KiB unoptimised) by tests/stack_usage_test.cpp.
 #pragma once
 
 #include <algorithm>
@@ -439,7 +439,9 @@ inline bool ParentIndex::build() noexcept {
     }
 
     const auto outliers = std::span(outliers_).first(outlier_count_);
-    std::sort(outliers.begin(), outliers.end());
+    // A heap sort: unlike std::sort's recursion, it takes no stack beyond its own frame.
+    std::make_heap(outliers.begin(), outliers.end());
+    std::sort_heap(outliers.begin(), outliers.end());
     for (const Outlier& outlier : outliers) {
         for (const unsigned bit : filterBits(outlier.id())) {
             filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);

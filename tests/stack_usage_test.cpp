@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory_resource>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "draw_sort_inputs.hpp"
+#include "orvo_ui_canvas.hpp"
 #include "orvo_ui_draw.hpp"
 #include "orvo_ui_draw_sort.hpp"
+#include "orvo_ui_parent_index.hpp"
 #include "painted_stack.hpp"
 
 namespace orvo_ui {
@@ -42,6 +45,8 @@ constexpr std::size_t sort_stack_limit = std::size_t{16} * 1024;
 #else
 constexpr std::size_t sort_stack_limit = std::size_t{20} * 1024;
 #endif
+// The layout pass's figure holds in every build: its index is most of it.
+constexpr std::size_t layout_stack_limit = std::size_t{32} * 1024;
 
 /// Refills `queue` with one command per key (keeping its storage across refills).
 void fill(DrawQueue& queue, const std::vector<std::int32_t>& keys) {
@@ -103,6 +108,86 @@ TEST(StackUsage, DrawQueueSortOnEveryInputAndSize) {
     }
     std::printf("DrawQueue::sort took at most %zu bytes of stack (%s); limit %zu%s\n", deepest,
                 deepest_case.c_str(), sort_stack_limit, sanitized ? ", not held here" : "");
+}
+
+/// A canvas of `count` elements, each the child of a random earlier one, then edited as `edit`
+/// says: each takes another way of finding parents.
+enum class LayoutEdit {
+    as_created,
+    one_retired,
+    erased_and_retired,
+    copies,
+    reversed,
+    all_retired
+};
+
+UiCanvas editedCanvas(std::size_t count, LayoutEdit edit) {
+    UiCanvas canvas =
+        UiCanvas::init(std::pmr::new_delete_resource(), Rect::fromSize(0, 0, 800, 600));
+    std::mt19937_64 random(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t parent = i == 0 ? 0 : canvas.elements[random() % i].id;
+        static_cast<void>(canvas.createChild(parent, "e").value());
+    }
+    auto& elements = canvas.elements;
+    switch (edit) {
+        case LayoutEdit::as_created:  // no index
+            break;
+        case LayoutEdit::one_retired:  // the index, nearly idle
+            elements[count / 2].id = 0;
+            break;
+        case LayoutEdit::erased_and_retired: {  // the index, its lines bent
+            std::size_t i = 0;
+            std::erase_if(elements, [&i](const UiElement&) { return i++ % 10 == 5; });
+            for (UiElement& element : elements) {
+                element.id = random() % 3 == 0 ? 0 : element.id;
+            }
+            break;
+        }
+        case LayoutEdit::copies:  // the index's table about full
+            for (std::size_t k = 0; k + 24 < detail::ParentIndex::outlier_capacity; ++k) {
+                elements[random() % elements.size()].id = elements[random() % elements.size()].id;
+            }
+            break;
+        case LayoutEdit::reversed:  // past the table: batched scans
+            for (std::size_t i = 0, j = elements.size() - 1; i < j; ++i, --j) {
+                std::swap(elements[i].id, elements[j].id);
+            }
+            break;
+        case LayoutEdit::all_retired:
+            for (UiElement& element : elements) {
+                element.id = 0;
+            }
+            break;
+    }
+    return canvas;
+}
+
+TEST(StackUsage, LayoutPassOnEveryWayOfFindingParents) {
+    const char* const names[] = {"as created",         "one id retired",
+                                 "erased and retired", "copies up to the table's capacity",
+                                 "ids reversed",       "every id retired"};
+    std::size_t deepest = 0;
+    std::string deepest_case;
+    for (const std::size_t count : {std::size_t{3}, std::size_t{5000}, std::size_t{100'000}}) {
+        for (int edit = 0; edit < 6; ++edit) {
+            const std::string name = std::string(names[edit]) + ", " + std::to_string(count);
+            SCOPED_TRACE(name);
+            UiCanvas canvas = editedCanvas(count, static_cast<LayoutEdit>(edit));
+            const std::size_t used =
+                testing_support::runOnPaintedStack([&canvas] { canvas.updateLayout(); });
+            if (used > deepest) {
+                deepest = used;
+                deepest_case = name;
+            }
+            if (!sanitized) {
+                EXPECT_LE(used, layout_stack_limit);
+            }
+        }
+    }
+    std::printf("UiCanvas::updateLayout took at most %zu bytes of stack (%s); limit %zu%s\n",
+                deepest, deepest_case.c_str(), layout_stack_limit,
+                sanitized ? ", not held here" : "");
 }
 
 }  // namespace
