@@ -403,6 +403,7 @@ enum class HostEdit {
     last_moved_below,
     ids_near_the_top,  // handed out up to the largest id
     copies_and_moves,
+    all_retired,
 };
 
 struct HostEditCase {
@@ -471,6 +472,9 @@ std::vector<std::uint64_t> editedIds(RandomCanvas& random, std::size_t count, Ho
             break;
         case HostEdit::ids_near_the_top:
             break;
+        case HostEdit::all_retired:
+            std::fill(ids.begin(), ids.end(), 0);
+            break;
         case HostEdit::copies_and_moves: {
             std::uint64_t above = ids.back() + 1;
             for (int w = 0; w < 300; ++w) {
@@ -483,9 +487,9 @@ std::vector<std::uint64_t> editedIds(RandomCanvas& random, std::size_t count, Ho
     return ids;
 }
 
-// Each edit hosts make, on canvases from a few elements to a few hundred thousand (buckets from
-// one id wide to hundreds, windows from exact to wide): every id is found where a forward scan
-// finds it first.
+// Each edit hosts make, on canvases from a few elements to a hundred thousand (buckets from one id
+// wide to dozens, windows from exact to wide): every id is found where a forward scan finds it
+// first.
 TEST(ParentIndex, FindsTheFirstHolderAfterTheEditsHostsMake) {
     const HostEditCase cases[] = {
         {"erase every 10th", HostEdit::erase_every_10th},
@@ -501,6 +505,7 @@ TEST(ParentIndex, FindsTheFirstHolderAfterTheEditsHostsMake) {
         {"the last id moved below all", HostEdit::last_moved_below},
         {"ids up to the largest", HostEdit::ids_near_the_top},
         {"copies and ids moved above", HostEdit::copies_and_moves},
+        {"every id retired", HostEdit::all_retired},
     };
     for (const HostEditCase& c : cases) {
         for (const std::size_t count : {3, 700, 20'000, 100'000}) {
