@@ -63,8 +63,8 @@ class ParentIndex {
     /// The index of the first element whose id is `id` (not 0), or `not_found`.
     std::size_t find(std::uint64_t id) const noexcept;
 
-    /// The one position where an element holding `id` (not 0) can be, then the first holding
-    /// it, when no outlier may hold it and its bucket's line is exact; else `not_found`. Reads no
+    /// When no outlier may hold `id` (not 0) and its bucket's line is exact: the one position
+    /// where an element can hold it (and is then the first to). Else `not_found`. Reads no
     /// element, so the caller can check it with a branch that the processor predicts and runs
     /// past, the parent's rectangle on its way already.
     std::size_t onlyPlace(std::uint64_t id) const noexcept;
