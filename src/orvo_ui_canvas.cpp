@@ -144,7 +144,7 @@ class ParentMemo {
         std::size_t at = none;
     };
     Entry& entry(std::uint64_t id) noexcept {
-        return entries_[(id * 0x9E3779B97F4A7C15u) >> (64 - bits)];
+        return entries_[static_cast<std::size_t>((id * 0x9E3779B97F4A7C15u) >> (64 - bits))];
     }
 
   private:

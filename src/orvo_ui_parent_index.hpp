@@ -379,13 +379,13 @@ inline bool ParentIndex::build() noexcept {
                 __builtin_prefetch(&elements_[std::min(q + scan_ahead, last - 1)].id);
 #endif
                 const std::uint64_t next = idAt(q);
-                const auto zero = static_cast<std::uint64_t>(next == 0);
-                if ((next | (expected & (0 - zero))) != expected) {
+                const bool zero = next == 0;
+                if ((next | (expected & (std::uint64_t{0} - zero))) != expected) {
                     break;
                 }
-                run_end += (q + 1 - run_end) & (zero - 1);  // q + 1 unless retired
-                held += 1 - zero;
-                zeros |= zero;
+                run_end += (q + 1 - run_end) & (std::size_t{zero} - 1);  // q + 1 unless retired
+                held += std::size_t{!zero};
+                zeros |= std::uint64_t{zero};
             }
             const Run run{i, run_end, offset, held, zeros != 0};
             junk_free_ = junk_free_ && !run.zeros;
