@@ -118,11 +118,14 @@ constexpr std::size_t mask(bool set) noexcept {
 /// Elements at the front of the array that the pass scans for a parent before it builds an index.
 constexpr std::size_t early_parents = 32;
 
-/// `first` when `pick_first`, else `second`, by arithmetic rather than a branch.
+/// `first` when `pick_first`, else `second`, by arithmetic rather than a branch: compilers turn
+/// a plain `?:` here into one, which mispredicts when missing parents come at random (the pass
+/// then takes twice as long over a few containers half of whose ids are retired).
 const Rect* choose(bool pick_first, const Rect* first, const Rect* second) noexcept {
     const auto a = reinterpret_cast<std::uintptr_t>(first);
     const auto b = reinterpret_cast<std::uintptr_t>(second);
     const std::uintptr_t pick = std::uintptr_t{0} - static_cast<std::uintptr_t>(pick_first);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the one of two valid pointers, on purpose.
     return reinterpret_cast<const Rect*>(b ^ ((a ^ b) & pick));
 }
 

@@ -285,8 +285,7 @@ class ParentBatch {
 
     /// The slot holding `id`, or the free one where it goes.
     std::size_t slotOf(std::uint64_t id) const noexcept {
-        std::size_t slot =
-            static_cast<std::size_t>((id * 0x9E3779B97F4A7C15u) >> (64 - slots_log2));
+        auto slot = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15u) >> (64 - slots_log2));
         while (ids_[slot] != id && ids_[slot] != 0) {
             slot = (slot + 1) & (slots - 1);
         }
