@@ -115,8 +115,13 @@ constexpr std::size_t mask(bool set) noexcept {
     return std::size_t{0} - static_cast<std::size_t>(set);
 }
 
-/// Elements at the front of the array that the pass scans for a parent before it builds an index.
-constexpr std::size_t early_parents = 32;
+/// Before it builds an index, the pass finds parents by forward scans of at most `scan_reach`
+/// elements, reading at most `scan_allowance` elements in all plus `scan_per_element` for each
+/// element it lays out: on small canvases, and for parents among the first elements (a few
+/// containers), that costs less than the index.
+constexpr std::size_t scan_reach = 4096;
+constexpr std::size_t scan_allowance = 8192;
+constexpr std::size_t scan_per_element = 16;
 
 /// `first` when `pick_first`, else `second`, by arithmetic rather than a branch: compilers turn
 /// a plain `?:` here into one, which mispredicts when missing parents come at random (the pass
@@ -268,26 +273,34 @@ void UiCanvas::updateLayout() noexcept {
     if (i == count) {
         return;
     }
-    // Then parents among the first few elements, as a few containers are, are found by a scan of
-    // just those, as quick as the literal reading's own for them; the index is built only for
-    // the first parent that lies further, or nowhere.
+    // Then parents are found as the literal reading finds them, by forward scans from the front,
+    // while those stay short and few; the first scan that would read past its reach or the
+    // allowance left hands the rest of the pass to an index. A scan that reaches the end without
+    // a holder finds the parent missing.
     ParentMemo memo;
-    for (; i < count; ++i) {
+    const std::size_t reach = std::min(count, scan_reach);
+    std::size_t allowance = scan_allowance;
+    for (; i < count; ++i, allowance += scan_per_element) {
         UiElement& element = data[i];
         const Rect* parent_rect = &viewport;
         if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
             ParentMemo::Entry& known = memo.entry(parent_id);
             if (known.id != parent_id) {
                 const UiElement* const first = data;
-                const UiElement* const last = data + std::min(count, early_parents);
+                const UiElement* const last = first + std::min(reach, allowance);
                 const UiElement* const holder = std::find_if(
                     first, last, [parent_id](const UiElement& e) { return e.id == parent_id; });
-                if (holder == last) {
+                if (holder == last && last != first + count) {
                     break;
                 }
-                known = ParentMemo::Entry{parent_id, static_cast<std::size_t>(holder - first)};
+                allowance -= static_cast<std::size_t>(holder - first) + (holder == last ? 0 : 1);
+                known = ParentMemo::Entry{
+                    parent_id,
+                    holder == last ? ParentMemo::none : static_cast<std::size_t>(holder - first)};
             }
-            parent_rect = &data[known.at].computed_rect;
+            if (known.at != ParentMemo::none) {
+                parent_rect = &data[known.at].computed_rect;
+            }
         }
         layOut(element, *parent_rect);
     }
@@ -295,8 +308,9 @@ void UiCanvas::updateLayout() noexcept {
         return;
     }
     const std::span<UiElement> all(data, count);
-    if (!layOutIndexed(all, i, viewport, memo)) {
-        // Too many ids out of order to index on the stack.
+    // A canvas no longer than a batch takes one shared scan, which costs less than an index.
+    if (count <= detail::ParentBatch::batch_parents || !layOutIndexed(all, i, viewport, memo)) {
+        // Else too many ids out of order to index on the stack.
         layOutBatched(all, i, viewport);
     }
 }

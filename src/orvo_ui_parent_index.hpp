@@ -5,6 +5,9 @@
 // Cost model, for n elements:
 // - While element i holds first_id + i, as the canvas hands ids out, the pass takes each parent
 //   from its slot and nothing here runs.
+// - Past that prefix the pass scans the front of the array for parents while those scans stay
+//   short and few (a tiny canvas, a few early containers); then, on a canvas longer than a batch,
+//   it builds the index, and on a shorter one it takes a single `ParentBatch`.
 // - `ParentIndex::build` reads each id once. The elements whose ids ascend along the array are
 //   the ordered ones; id 0 is never looked up; the rest (ids copied from other records, ids moved
 //   above or below their neighbours) are outliers, at most `outlier_capacity`, kept sorted in a
@@ -145,6 +148,7 @@ class ParentIndex {
     }
     /// `positions` per `ids` (not 0) as a slope.
     std::uint16_t slopeFor(std::uint64_t positions, std::uint64_t ids) const noexcept;
+    static constexpr unsigned min_shift = 4;
     static unsigned shiftFor(std::uint64_t span) noexcept;
 
     // ---- The scan
@@ -502,7 +506,9 @@ inline void ParentIndex::RunRing::dropNewest(std::span<const UiElement> elements
 }
 
 inline unsigned ParentIndex::shiftFor(std::uint64_t span) noexcept {
-    unsigned shift = 0;
+    // Buckets of at least 2^min_shift ids: each costs a fit when it closes, and on a small
+    // canvas narrower ones would cost that for nearly every element.
+    unsigned shift = min_shift;
     while ((span >> shift) >= bucket_count) {
         ++shift;
     }
@@ -524,7 +530,9 @@ inline void ParentIndex::startBuckets(std::uint64_t low, std::uint64_t high,
     shift_ = shiftFor(high_ - low_);
     mask_ = (std::uint64_t{1} << shift_) - 1;
     pre_ = shift_ > 18 ? shift_ - 18 : 0;
-    models_.fill(Model{0, 0, 0, empty});
+    // Only the buckets the range reaches: a small canvas pays for its own few.
+    std::fill_n(models_.begin(), static_cast<std::size_t>((high_ - low_) >> shift_) + 1,
+                Model{0, 0, 0, empty});
     fed_ = 0;
     out_of_range_ = false;
     overall_slope_ =

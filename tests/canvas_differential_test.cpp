@@ -168,6 +168,42 @@ TEST(UiCanvasLayoutDifferential, MatchesTheLiteralPassBitForBit) {
     EXPECT_GT(not_ascending, 300);
 }
 
+// Past an id the host retired near the front, the pass scans for parents while that costs less
+// than an index: all the way on a tiny canvas; until the scans' allowance runs out on canvases
+// at and just past one batch's length (then one batch, or the index); until a parent lies
+// beyond the scans' reach on a long canvas of root elements with a few deep children.
+TEST(UiCanvasLayoutDifferential, ScansForParentsUntilAnIndexCostsLess) {
+    struct Case {
+        const char* name;
+        std::size_t count;
+        bool roots;  // every element a root but the last few
+    };
+    const Case cases[] = {
+        {"tiny", 40, false},
+        {"one batch long", 512, false},
+        {"one past a batch", 513, false},
+        {"deep children past the reach", 6000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RandomCanvas random(c.count);
+        UiCanvas canvas =
+            UiCanvas::init(std::pmr::new_delete_resource(), Rect::fromSize(0, 0, 800, 600));
+        ASSERT_NO_FATAL_FAILURE(random.build(canvas, c.count));
+        auto& elements = canvas.elements;
+        if (c.roots) {
+            for (UiElement& element : elements) {
+                element.parent_id = 0;
+            }
+            for (std::size_t k = 1; k <= 3; ++k) {
+                elements[elements.size() - k].parent_id = elements[elements.size() - 10 * k].id;
+            }
+        }
+        elements[1].id = 0;
+        ASSERT_NO_FATAL_FAILURE(expectLiteralLayout(canvas));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The parent index
 
