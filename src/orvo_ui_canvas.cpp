@@ -115,13 +115,13 @@ constexpr std::size_t mask(bool set) noexcept {
     return std::size_t{0} - static_cast<std::size_t>(set);
 }
 
-/// Before it builds an index, the pass finds parents by forward scans of at most `scan_reach`
-/// elements, reading at most `scan_allowance` elements in all plus `scan_per_element` for each
-/// element it lays out: on small canvases, and for parents among the first elements (a few
-/// containers), that costs less than the index.
-constexpr std::size_t scan_reach = 4096;
+/// Before it builds an index, the pass finds parents by forward scans, reading at most
+/// `scan_allowance` elements in all plus `scan_per_element` for each element it lays out: on
+/// small canvases, for parents among the first elements (a few containers) and for a few parents
+/// deep in a canvas of roots, that costs less than an index, and a scan cut short when the
+/// allowance runs out costs little beside the pass.
 constexpr std::size_t scan_allowance = 8192;
-constexpr std::size_t scan_per_element = 16;
+constexpr std::size_t scan_per_element = 2;
 
 /// `first` when `pick_first`, else `second`, by arithmetic rather than a branch: compilers turn
 /// a plain `?:` here into one, which mispredicts when missing parents come at random (the pass
@@ -274,11 +274,10 @@ void UiCanvas::updateLayout() noexcept {
         return;
     }
     // Then parents are found as the literal reading finds them, by forward scans from the front,
-    // while those stay short and few; the first scan that would read past its reach or the
-    // allowance left hands the rest of the pass to an index. A scan that reaches the end without
+    // while those stay short and few; the first scan that would read past the allowance left
+    // hands the rest of the pass to an index. A scan that reaches the end without
     // a holder finds the parent missing.
     ParentMemo memo;
-    const std::size_t reach = std::min(count, scan_reach);
     std::size_t allowance = scan_allowance;
     for (; i < count; ++i, allowance += scan_per_element) {
         UiElement& element = data[i];
@@ -287,7 +286,7 @@ void UiCanvas::updateLayout() noexcept {
             ParentMemo::Entry& known = memo.entry(parent_id);
             if (known.id != parent_id) {
                 const UiElement* const first = data;
-                const UiElement* const last = first + std::min(reach, allowance);
+                const UiElement* const last = first + std::min(count, allowance);
                 const UiElement* const holder = std::find_if(
                     first, last, [parent_id](const UiElement& e) { return e.id == parent_id; });
                 if (holder == last && last != first + count) {

@@ -169,9 +169,9 @@ TEST(UiCanvasLayoutDifferential, MatchesTheLiteralPassBitForBit) {
 }
 
 // Past an id the host retired near the front, the pass scans for parents while that costs less
-// than an index: all the way on a tiny canvas; until the scans' allowance runs out on canvases
-// at and just past one batch's length (then one batch, or the index); until a parent lies
-// beyond the scans' reach on a long canvas of root elements with a few deep children.
+// than an index: all the way on a tiny canvas and for a few deep children on a canvas of roots;
+// until the scans' allowance runs out on canvases at and just past one batch's length (then one
+// batch, or the index) and on a long canvas of roots at a missing parent near the front.
 TEST(UiCanvasLayoutDifferential, ScansForParentsUntilAnIndexCostsLess) {
     struct Case {
         const char* name;
@@ -182,7 +182,8 @@ TEST(UiCanvasLayoutDifferential, ScansForParentsUntilAnIndexCostsLess) {
         {"tiny", 40, false},
         {"one batch long", 512, false},
         {"one past a batch", 513, false},
-        {"deep children past the reach", 6000, true},
+        {"roots, a few deep children", 6000, true},
+        {"roots, a missing parent near the front", 20'000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +198,9 @@ TEST(UiCanvasLayoutDifferential, ScansForParentsUntilAnIndexCostsLess) {
             }
             for (std::size_t k = 1; k <= 3; ++k) {
                 elements[elements.size() - k].parent_id = elements[elements.size() - 10 * k].id;
+            }
+            if (c.count > 10'000) {
+                elements[100].parent_id = canvas.next_id + 1000;
             }
         }
         elements[1].id = 0;
