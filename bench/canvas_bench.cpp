@@ -12,8 +12,8 @@
 //   first 16 elements, and parents anywhere earlier at random. Target: vs_as_created <= 3 but
 //   for the whole rewrites.
 // - the same edits against the literal pass (a forward scan per parent) over a copy, one pass
-//   each at 100,000 elements (the literal one takes seconds), its rectangles checked to be
-//   bit-identical. Target: vs_literal <= 1.
+//   each at 100,000 elements (the literal one takes seconds), and on small canvases of 40 to
+//   1,000 elements, its rectangles checked to be bit-identical. Target: vs_literal <= 1.
 // - the literal pass on its own, for scale;
 // - a mouse_move that hits nothing against a bare loop reading the same fields of the same array.
 // Each reports its time per element ("per_element"). On a shared machine compare medians of an
@@ -534,6 +534,21 @@ BENCHMARK(BM_UpdateLayoutEdited)->Apply([](auto* bench) {
 BENCHMARK(BM_UpdateLayoutEditedVsLiteral)->Apply([](auto* bench) {
     editedShapes(bench, {100'000}, Edit::duplicate_10000);
 }) -> Iterations(1) -> UseManualTime() -> Unit(benchmark::kMillisecond);
+// Small canvases, where an index's fixed costs weigh most: every edit but the 1,000 writes.
+BENCHMARK(BM_UpdateLayoutEditedVsLiteral)->Apply([](auto* bench) {
+    bench->ArgNames({"n", "tree", "edit"});
+    for (const std::int64_t count : {40, 300, 513, 1'000}) {
+        for (std::int64_t tree = 0; tree < 3; ++tree) {
+            for (std::int64_t edit = 0; edit <= static_cast<std::int64_t>(Edit::shuffled); ++edit) {
+                const auto kind = static_cast<Edit>(edit);
+                if (kind != Edit::duplicate_1000 && kind != Edit::above_1000 &&
+                    kind != Edit::mixed_1000) {
+                    bench->Args({count, tree, edit});
+                }
+            }
+        }
+    }
+}) -> UseManualTime() -> Unit(benchmark::kMicrosecond);
 // Quadratic: at 100,000 elements one pass takes seconds, so it runs once.
 BENCHMARK(BM_UpdateLayoutLiteral)->Arg(1'000)->Arg(10'000);
 BENCHMARK(BM_UpdateLayoutLiteral)->Arg(100'000)->Iterations(1);
