@@ -275,9 +275,11 @@ void UiCanvas::updateLayout() noexcept {
     }
     // Then parents are found as the literal reading finds them, by forward scans from the front,
     // while those stay short and few; the first scan that would read past the allowance left
-    // hands the rest of the pass to an index. A scan that reaches the end without
-    // a holder finds the parent missing.
+    // hands the rest of the pass to an index. A scan that reaches the end without a holder finds
+    // the parent missing.
     ParentMemo memo;
+    const UiElement* const front = data;
+    const UiElement* const end = front + count;
     std::size_t allowance = scan_allowance;
     for (; i < count; ++i, allowance += scan_per_element) {
         UiElement& element = data[i];
@@ -285,17 +287,15 @@ void UiCanvas::updateLayout() noexcept {
         if (const std::uint64_t parent_id = element.parent_id; parent_id != 0) {
             ParentMemo::Entry& known = memo.entry(parent_id);
             if (known.id != parent_id) {
-                const UiElement* const first = data;
-                const UiElement* const last = first + std::min(count, allowance);
+                const UiElement* const last = front + std::min(count, allowance);
                 const UiElement* const holder = std::find_if(
-                    first, last, [parent_id](const UiElement& e) { return e.id == parent_id; });
-                if (holder == last && last != first + count) {
+                    front, last, [parent_id](const UiElement& e) { return e.id == parent_id; });
+                if (holder == last && last != end) {
                     break;
                 }
-                allowance -= static_cast<std::size_t>(holder - first) + (holder == last ? 0 : 1);
-                known = ParentMemo::Entry{
-                    parent_id,
-                    holder == last ? ParentMemo::none : static_cast<std::size_t>(holder - first)};
+                const auto at = static_cast<std::size_t>(holder - front);
+                allowance -= holder == last ? at : at + 1;  // elements read
+                known = ParentMemo::Entry{parent_id, holder == last ? ParentMemo::none : at};
             }
             if (known.at != ParentMemo::none) {
                 parent_rect = &data[known.at].computed_rect;
